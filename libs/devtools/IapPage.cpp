@@ -300,20 +300,99 @@ DBString CPage::Refusal(int code)
     return text;
 }
 
+void CPage::OnRefused(AnswerWait& w)
+{
+    const int code = m_ErrCode;
+    if (code != kErrBusy)
+        throw ToolError(Refusal(code).c_str(), 0);
+    // The device still works on a request it took before (this one's first send, or the last
+    // request's copy): its answer is waited for, never taken for a failure.
+    w.busy = true;
+    w.heardEver = true;
+    {
+        std::lock_guard ask(m_AskMutex);
+        m_ErrAnsw = false;
+        m_Answered = false;
+        ResetEventAsk();
+    }
+    if (std::chrono::steady_clock::now() - w.first >= std::chrono::milliseconds(m_Host.AnswerMs()))
+        throw ToolError(Refusal(kErrBusy).c_str(), 0);
+}
+
+bool CPage::OnNoAnswer(AnswerWait& w, const DBString& text)
+{
+    if (w.busy && w.sends > 1 && m_AskSub == iap::iapWrite) {
+        // The device refused a copy of the write as one it is past: it took an earlier copy,
+        // whose answer was lost in its silence. The write stands (the read-back at the end of
+        // the load tells a page that is not whole).
+        return true;
+    }
+    const unsigned long now = m_Host.Heard();
+    if (now != w.heardAt)
+        w.heardEver = true;
+    w.heardAt = now;
+    if (w.heardEver) {
+        // The link heard from its peer since the request went: the device took it and works
+        // on it. A request sent again into a busy unit is refused; its answer is waited for up
+        // to the answer wait. A relay that took the request and then fell silent itself
+        // (stopped mid-job) is told apart by the link, within its horizon (each wait asks it
+        // for a sign of life, which the link gives up well within the next), and named.
+        bool gone;
+        {
+            std::lock_guard lk(m_Shared.m_SendMutex);
+            gone = m_Host.PeerGone();
+        }
+        if (gone)
+            throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
+        if (std::chrono::steady_clock::now() - w.first < std::chrono::milliseconds(m_Host.AnswerMs()))
+            return false;
+        if (w.busy)
+            throw ToolError(Refusal(kErrBusy).c_str(), 0);
+        throw ToolError(m_Host.NoAnswer(text, true).c_str(), 0);
+    }
+    // Nothing at all: the link below has already sent the request again and again, and past
+    // its horizon nothing more comes; the job ends with the silent peer named.
+    ++w.silent;
+    if (w.sends >= 5 || !devsilence::SendAgain(w.silent, m_Host.WaitMs(), w.horizon))
+        throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
+    ++w.sends;
+    SendMsgIAP(m_LastMes, m_LenMes);
+    w.heardAt = m_HeardAtSend;
+    return false;
+}
+
+bool CPage::WriteAcknowledged()
+{
+    const int s = m_SendFrag, a = m_AnswFrag;
+    iap::typAck ack;
+    int expected;
+    if (m_Host.IsV7()) {
+        ack = iap::CheckAckV7(s, a, m_SendCount);
+        expected = s + m_SendCount;
+        if (ack == iap::ackPartial) {
+            SendRest(a);
+            return false;
+        }
+    } else {
+        ack = iap::CheckAck(s, a, m_LastFrag);
+        expected = m_LastFrag ? s : s + 1;
+    }
+    if (ack == iap::ackDone)
+        return true;
+    if (ack == iap::ackBroken)
+        throw ToolError(Fmt(T(tFragBroken), expected, a).c_str(), 0);
+    ResetEventAsk();
+    return false;
+}
+
 void CPage::WaitAnswMsgIAP(const DBString& text)
 {
     const bool v7 = m_Host.IsV7();
-    using Clock = std::chrono::steady_clock;
-    const int horizon = m_HorizonLeft > 0 ? m_HorizonLeft : m_Host.HorizonMs();
+    AnswerWait w;
+    w.horizon = m_HorizonLeft > 0 ? m_HorizonLeft : m_Host.HorizonMs();
     m_HorizonLeft = 0;
-    // Sends of the pending request so far; its waits that ran out with nothing heard from
-    // the link; what the link had heard when the request last went; the first send; the
-    // device answered a send again "previous request not done".
-    int sends = 1, silent = 0;
-    unsigned long heardAt = m_HeardAtSend;
-    bool heardEver = false;
-    const Clock::time_point first = Clock::now();
-    bool busy = false;
+    w.heardAt = m_HeardAtSend;
+    w.first = std::chrono::steady_clock::now();
     for (;;) {
         bool woken;
         {
@@ -337,7 +416,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                     Silent();
                 if (!m_Answered) {
                     SendMsgIAP(m_LastMes, m_LenMes);
-                    heardAt = m_HeardAtSend;
+                    w.heardAt = m_HeardAtSend;
                     continue;
                 }
             }
@@ -345,97 +424,26 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
         if (m_Break)
             Silent();
         if (woken && m_ErrAnsw) {
-            const int code = m_ErrCode;
-            if (code == kErrBusy) {
-                // The device still works on a request it took before (this one's first
-                // send, or the last request's copy): its answer is waited for, never taken
-                // for a failure.
-                busy = true;
-                heardEver = true;
-                {
-                    std::lock_guard ask(m_AskMutex);
-                    m_ErrAnsw = false;
-                    m_Answered = false;
-                    ResetEventAsk();
-                }
-                if (Clock::now() - first >= std::chrono::milliseconds(m_Host.AnswerMs()))
-                    throw ToolError(Refusal(kErrBusy).c_str(), 0);
-                continue;
-            }
-            throw ToolError(Refusal(code).c_str(), 0);
+            OnRefused(w);
+            continue;
         }
         if (woken && (m_BadAnsw || (v7 && !m_Host.Connected())))
             Silent();
         if (!woken) {
-            if (busy && sends > 1 && m_AskSub == iap::iapWrite) {
-                // The device refused a copy of the write as one it is past: it took an
-                // earlier copy, whose answer was lost in its silence. The write stands (the
-                // read-back at the end of the load tells a page that is not whole).
+            if (OnNoAnswer(w, text))
                 return;
-            }
-            const unsigned long now = m_Host.Heard();
-            if (now != heardAt)
-                heardEver = true;
-            heardAt = now;
-            if (heardEver) {
-                // The link heard from its peer since the request went: the device took it and
-                // works on it. A request sent again into a busy unit is refused; its answer
-                // is waited for up to the answer wait. A relay that took the request and then
-                // fell silent itself (stopped mid-job) is told apart by the link, within its
-                // horizon (each wait asks it for a sign of life, which the link gives up well
-                // within the next), and named.
-                bool gone;
-                {
-                    std::lock_guard lk(m_Shared.m_SendMutex);
-                    gone = m_Host.PeerGone();
-                }
-                if (gone)
-                    throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
-                if (Clock::now() - first < std::chrono::milliseconds(m_Host.AnswerMs()))
-                    continue;
-                if (busy)
-                    throw ToolError(Refusal(kErrBusy).c_str(), 0);
-                throw ToolError(m_Host.NoAnswer(text, true).c_str(), 0);
-            }
-            // Nothing at all: the link below has already sent the request again and again,
-            // and past its horizon nothing more comes; the job ends with the silent peer named.
-            ++silent;
-            if (sends >= 5 || !devsilence::SendAgain(silent, m_Host.WaitMs(), horizon))
-                throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
-            ++sends;
-            SendMsgIAP(m_LastMes, m_LenMes);
-            heardAt = m_HeardAtSend;
             continue;
         }
         if (!v7 && m_Repeat) {
             // A reply the unit marked faulty is asked again, five sends at most.
-            if (sends >= 5)
+            if (w.sends >= 5)
                 throw ToolError(m_Host.NoAnswer(text, true).c_str(), 0);
-            ++sends;
+            ++w.sends;
             SendMsgIAP(m_LastMes, m_LenMes);
             continue;
         }
-        if (m_AskSub != iap::iapWrite)
+        if (m_AskSub != iap::iapWrite || WriteAcknowledged())
             return;
-        const int s = m_SendFrag, a = m_AnswFrag;
-        iap::typAck ack;
-        int expected;
-        if (v7) {
-            ack = iap::CheckAckV7(s, a, m_SendCount);
-            expected = s + m_SendCount;
-            if (ack == iap::ackPartial) {
-                SendRest(a);
-                continue;
-            }
-        } else {
-            ack = iap::CheckAck(s, a, m_LastFrag);
-            expected = m_LastFrag ? s : s + 1;
-        }
-        if (ack == iap::ackDone)
-            return;
-        if (ack == iap::ackBroken)
-            throw ToolError(Fmt(T(tFragBroken), expected, a).c_str(), 0);
-        ResetEventAsk();
     }
 }
 
@@ -508,6 +516,33 @@ void CPage::MngFound(bool repeat)
     SetEventAsk();
 }
 
+void CPage::ShowUnasked(int sub, int page, const unsigned char* data, int n)
+{
+    if (sub == iap::iapParam && n >= 4 && m_NumPage == 0)
+        DisplayIAPTotal(data);
+    else if (sub == iap::iapDescr && n >= 16 && page >= 1 && page <= 8 && page == m_NumPage)
+        DisplayIAPPage(data);
+}
+
+bool CPage::TakeParam(const unsigned char* data, int n)
+{
+    const bool v7 = m_Host.IsV7();
+    const int frag = v7 ? std::min(n >= 5 && data[4] != 0 ? static_cast<int>(data[4]) : 1, m_Host.FragCap()) : 0;
+    {
+        std::lock_guard lk(m_Shared.m_DataMutex);
+        if (m_NumPage == 0) {
+            m_HaveTotal = true;
+            m_Hard = data[0];
+            m_Soft = data[1];
+        }
+        m_Shared.s_TotlPage = data[2];
+        m_Shared.s_CurrPage = data[3];
+        if (v7)
+            m_Shared.s_MaxTotFrag = frag;
+    }
+    return v7 || m_Host.OnParam(*this);
+}
+
 void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const unsigned char* data, int n,
                    bool pending, const unsigned char* raw, int rawLen)
 {
@@ -520,12 +555,8 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     }
     const bool err = !errText.empty() || m_ErrAnsw;
     if (!own) {
-        if ((m_Thread.IsStart() && !m_TakesNoAnswers) || err)
-            return;
-        if (sub == iap::iapParam && n >= 4 && m_NumPage == 0)
-            DisplayIAPTotal(data);
-        else if (sub == iap::iapDescr && n >= 16 && page >= 1 && page <= 8 && page == m_NumPage)
-            DisplayIAPPage(data);
+        if ((!m_Thread.IsStart() || m_TakesNoAnswers) && !err)
+            ShowUnasked(sub, page, data, n);
         return;
     }
     // The device's refusal names the act (the text of `id`) and the page it was asked of;
@@ -563,21 +594,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             answered(true);
             logMes(tParamBad);
         } else {
-            const bool v7 = m_Host.IsV7();
-            const int frag = v7 ? std::min(n >= 5 && data[4] != 0 ? static_cast<int>(data[4]) : 1, m_Host.FragCap()) : 0;
-            {
-                std::lock_guard lk(m_Shared.m_DataMutex);
-                if (m_NumPage == 0) {
-                    m_HaveTotal = true;
-                    m_Hard = data[0];
-                    m_Soft = data[1];
-                }
-                m_Shared.s_TotlPage = data[2];
-                m_Shared.s_CurrPage = data[3];
-                if (v7)
-                    m_Shared.s_MaxTotFrag = frag;
-            }
-            answered(!v7 && !m_Host.OnParam(*this));
+            answered(!TakeParam(data, n));
             if (m_NumPage == 0)
                 DisplayIAPTotal(data);
         }

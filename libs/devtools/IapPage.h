@@ -24,6 +24,7 @@
 #include "text/DBString.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -309,6 +310,30 @@ private:
     void SendQueries(void (CPageHost::*send)());
     void SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count);
     void WaitAnswMsgIAP(const DBString& text);
+    // What a wait for the pending request's answer has seen so far: the sends of it; its
+    // waits that ran out with nothing heard from the link; what the link had heard when the
+    // request last went, and whether it heard anything since; the first send; whether the
+    // device answered a send again "previous request not done"; the link's horizon.
+    struct AnswerWait
+    {
+        int horizon = 0;
+        int sends = 1;
+        int silent = 0;
+        unsigned long heardAt = 0;
+        bool heardEver = false;
+        std::chrono::steady_clock::time_point first;
+        bool busy = false;
+    };
+    // The device refused the pending request: a busy device is waited for (up to the answer
+    // wait), any other refusal ends the job.
+    void OnRefused(AnswerWait& w);
+    // A wait ran out with no answer: true when the request is taken as done (a write the
+    // device took from an earlier copy); false to wait on (the request sent again where
+    // nothing was heard); ends the job once the device or the link is given up.
+    bool OnNoAnswer(AnswerWait& w, const DBString& text);
+    // The answer to a fragment write: true once it acknowledges the whole request; false to
+    // wait on (the rest of a request taken in part sent again).
+    bool WriteAcknowledged();
     // The device refused the pending request with `code`: the text the job ends with.
     DBString Refusal(int code);
     // A cancelled job: the answer to the request in flight (if one is) is waited for, at
@@ -322,6 +347,11 @@ private:
     void WaitGGS();
     void Pause(int ms);
     void Progress(const DBString& text);
+    // The device's parameters (at least 4 bytes) taken into the page and the shared totals:
+    // false when the host finds them of no use.
+    bool TakeParam(const unsigned char* data, int n);
+    // An answer no job of the page waits for, shown where it tells the page's own device.
+    void ShowUnasked(int sub, int page, const unsigned char* data, int n);
     void MngIAP(int sub, int page, int value, const DBString& errText, const unsigned char* data, int n,
                 bool pending, const unsigned char* raw, int rawLen);
     DBString T(int id) { return m_Host.Text(id); }

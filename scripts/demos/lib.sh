@@ -41,8 +41,11 @@
 #                 screenshot of each, checks their effect and exits (0 when all went well)
 #   --no-build    uses the build that exists ($TAVR_BUILD_DIR, else build/) as it is
 #   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
-#   --shots DIR   headless: where the screenshots go
-#                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
+#   --shots DIR   headless: where the screenshots go (by default a folder of the demo's
+#                 own, made at the first screenshot, ${TMPDIR:-/tmp}/tavr-demo-shots-PROGRAM.XXXXXX,
+#                 -PROGRAM-enu in English; printed then and at the end, and kept)
+#   --ports FROM-TO  the ports of the stand-ins that take a port of their own, each a free one
+#                 of FROM...TO (1...65535; by default the system chooses them)
 #   --display N   headless: the virtual display's number (:N); the demo fails when it is
 #                 taken (by default Xvfb takes the lowest free number)
 #   --wm          headless: a window manager (openbox) on the virtual display, which frames,
@@ -54,7 +57,9 @@
 #   DEMO          the demo folder            DEMO_NAME    the demo's name (the program)
 #   DEMO_ENU      1 in English, else 0       DEMO_HEADLESS 1 headless, else 0
 #   DEMO_LANG     rus or enu                 DEMO_SHOTS   the screenshots' folder
-#   DEMO_SHOTS_GIVEN  1 when --shots named it
+#   DEMO_SHOTS_GIVEN  1 when --shots named it (else DEMO_SHOTS is empty until the first
+#                 screenshot makes the folder)
+#   DEMO_PORTS_FROM, DEMO_PORTS_TO  the range of --ports (empty without it)
 #   DEMO_ARGS     the options demo_init did not take (an array)
 #   DEMO_LOCALE   the system locale the program runs under: deliberately not its language's
 #                 (C.UTF-8 for Russian, ru_RU.UTF-8 for English), so that no text follows it
@@ -91,7 +96,8 @@
 #   demo_feed NAME TEXT           writes the line TEXT to the standard input of NAME
 #   demo_liftunit NAME [OPTIONS...]
 #                                 the stand-in lift unit (peers/liftunit) as process NAME with
-#                                 a fresh system key, fed (demo_feed NAME moves, ... quit);
+#                                 a fresh system key (on a port of --ports unless OPTIONS give
+#                                 -p or -t), fed (demo_feed NAME moves, ... quit);
 #                                 leaves DEMO_UNIT_PORT (UDP on ::1 and 127.0.0.1),
 #                                 DEMO_UNIT_NODE (-n<node>, default 1234) and DEMO_UNIT_KEY
 #                                 (32 hex digits; hand it to a program as a starter does:
@@ -138,10 +144,13 @@
 #   demo_step LABEL CMD...        one user step: runs CMD (demo_click, demo_type, ...),
 #                                 waits DEMO_SETTLE seconds (default 1) and takes a screenshot
 #   demo_headless                 true when headless
+#   demo_port                     the port to give a stand-in that takes one (its -p): with
+#                                 --ports a free one of the range that the demo gave no
+#                                 other stand-in, else 0 (the stand-in's port is chosen)
 #   demo_port_for_later           a loopback port nothing listens on, below the range the
-#                                 system gives sockets by itself: for a server the demo stops
-#                                 and starts again on its ports (no other socket is handed
-#                                 them in between)
+#                                 system gives sockets by itself (with --ports, one of the
+#                                 range): for a server the demo stops and starts again on its
+#                                 ports (no other socket is handed them in between)
 #   demo_say TEXT                 a line of the demo's own ("demo: TEXT")
 #   demo_fail TEXT                reports TEXT with the last lines of every log and output of
 #                                 the demo, keeps the folder and exits 1
@@ -155,6 +164,7 @@ DEMO_OPTIONS=""
 DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
 DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
 DEMO_OK=0 DEMO_SHOT_N=0 DEMO_SHOT="" DEMO_LINE=""
+DEMO_PORTS_FROM="" DEMO_PORTS_TO=""
 
 demo_say() { echo "demo: $*"; }
 
@@ -181,6 +191,10 @@ demo_init() {
         [[ "$DEMO_XDISPLAY" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$DEMO_XDISPLAY))" -le 65535 ] ||
           { echo "demo: --display takes a display number 0...65535, not \"$DEMO_XDISPLAY\"" >&2; exit 2; }
         DEMO_XDISPLAY=$((10#$DEMO_XDISPLAY)) ;;
+      --ports)
+        [ $# -ge 2 ] || demo_refuse_ "--ports needs a range of ports FROM-TO"
+        demo_ports_range "$2"; shift ;;
+      --ports=*) demo_ports_range "${1#*=}" ;;
       -h|--help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
         sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
@@ -198,11 +212,7 @@ demo_init() {
   fi
   DEMO_BUILD=${TAVR_BUILD_DIR:-build}
   case "$DEMO_BUILD" in /*) ;; *) DEMO_BUILD="$DEMO_ROOT/$DEMO_BUILD" ;; esac
-  if [ -z "$DEMO_SHOTS" ]; then
-    DEMO_SHOTS="$DEMO_BUILD/demo-shots/$DEMO_NAME"
-    [ "$DEMO_ENU" -eq 1 ] && DEMO_SHOTS+="-enu"
-  fi
-  case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
+  [ -z "$DEMO_SHOTS" ] || case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
   DEMO=$(mktemp -d "${TMPDIR:-/tmp}/tavr-demo-$DEMO_NAME.XXXXXX")
   chmod 0711 "$DEMO"
   trap demo_cleanup_ EXIT
@@ -211,7 +221,21 @@ demo_init() {
   trap 'exit 129' HUP
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
-  demo_reap_statuses
+}
+
+# demo_ports_range TEXT: takes TEXT, a range FROM-TO of ports 1...65535 (FROM no more than
+# TO), as the demo's ports (DEMO_PORTS_FROM, DEMO_PORTS_TO); anything else is refused with
+# the demo's usage and exit status 2 before anything is built or started.
+demo_ports_range() {
+  local from to
+  if [[ "$1" =~ ^([0-9]{1,5})-([0-9]{1,5})$ ]]; then
+    from=$((10#${BASH_REMATCH[1]})) to=$((10#${BASH_REMATCH[2]}))
+    if [ "$from" -ge 1 ] && [ "$to" -le 65535 ] && [ "$from" -le "$to" ]; then
+      DEMO_PORTS_FROM=$from DEMO_PORTS_TO=$to
+      return 0
+    fi
+  fi
+  demo_refuse_ "--ports takes a range of ports FROM-TO, each 1...65535 and FROM no more than TO (40000-40099), not \"$1\""
 }
 
 # The demo's usage: the lines of its header from "usage:" to the first empty comment line.
@@ -367,65 +391,114 @@ demo_pulse() {
   return 1
 }
 
-demo_track_() {
-  DEMO_PNAMES+=("$1")
-  DEMO_PIDS+=("$2")
-  # A number may come round to a new program of ours: what an earlier one left is not its.
-  unset "DEMO_RCS[$2]"
-  DEMO_PENDING[$2]=1
-}
+demo_track_() { DEMO_PNAMES+=("$1"); DEMO_PIDS+=("$2"); }
 
-# Each program's exit status is taken the moment the shell reaps it. Bash forgets a
-# background program's status as soon as a later child of the shell is given the same
-# number, and on a busy machine (pid_max 32768) numbers come round again within a minute:
-# a status read later could be lost (wait answers 127). The CHLD trap runs before the shell
-# forks again, so it asks for the status while bash still holds it. demo_init sets the trap;
-# a script that uses only these functions calls demo_reap_statuses.
-declare -gA DEMO_RCS=() DEMO_PENDING=()
-demo_reap_statuses() { trap demo_harvest_ CHLD; }
-# shellcheck disable=SC2317  # the CHLD trap
-demo_harvest_() {
+# Each program's exit status is taken the moment it ends, by a small watcher of the demo's
+# that is the program's parent and does nothing else: it waits for the program and writes
+# its status to $DEMO/rc.PID. Bash forgets a background program's status as soon as a later
+# child of the shell is given the same number, and on a busy machine (pid_max 32768)
+# numbers come round again within a minute: a status asked of the shell later could be lost
+# (wait answers 127). Taken in a CHLD trap instead, a trap that comes while the shell reads a
+# second $(...) of one command (or one inside another) makes it fail to read that command
+# (bash 5.2): the watcher needs no trap. The program keeps its own number (demo_pid), which
+# is what the demo signals and looks for; a signal the watcher takes (a Ctrl-C of the demo's
+# terminal) leaves it waiting on.
+# shellcheck disable=SC2317  # the watcher's trap
+demo_watch_() {
   local pid rc
-  for pid in "${!DEMO_PENDING[@]}"; do
-    # The trap runs in the shell that started the program: a case run in a subshell of its
-    # own is that subshell's child, not the script's.
-    demo_own_ "$pid" "$BASHPID" && continue
+  # The standard input given, not the empty one a shell gives a background command. The
+  # watcher's trap is set once the program is on its own: a signal sent to the program as it
+  # starts is not the watcher's to take.
+  "$@" 0<&0 3>&- &
+  pid=$!
+  trap : INT TERM HUP
+  echo "$pid" >&3
+  exec 3>&-
+  while :; do
     rc=0
-    wait "$pid" 2>/dev/null || rc=$?
-    DEMO_RCS[$pid]=$rc
-    unset "DEMO_PENDING[$pid]"
+    wait "$pid" || rc=$?
+    kill -0 "$pid" 2>/dev/null || break
   done
+  # The demo may be gone by now (its folder with it).
+  { echo "$rc" >"$DEMO/rc.$pid.part" && mv "$DEMO/rc.$pid.part" "$DEMO/rc.$pid"; } 2>/dev/null || true
 }
 
-# demo_status PID: the exit status of a program this demo started, once it has ended, in
-# DEMO_RC. (Not in $(...): only the demo's own shell can wait for its processes.)
+# demo_spawn_ NAME IN CMD...: CMD under a watcher, its standard input IN and its output in
+# $DEMO/NAME.out and .err, tracked as NAME by its own number. The streams are the
+# watcher's own from the start (not the demo's, which the shell would keep copies of for the
+# time of a function call), and with DEMO_SPAWN_CLOSE set the watcher holds no copy of that
+# descriptor of the demo's either.
+DEMO_SPAWN_CLOSE=""
+demo_spawn_() {
+  local name=$1 in=$2 pid="" i close=$DEMO_SPAWN_CLOSE
+  shift 2
+  DEMO_SPAWN_CLOSE=""
+  : >"$DEMO/$name.pid"
+  if [ -n "$close" ]; then
+    demo_watch_ "$@" <"$in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" 3>"$DEMO/$name.pid" {close}>&- &
+  else
+    demo_watch_ "$@" <"$in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" 3>"$DEMO/$name.pid" &
+  fi
+  DEMO_WATCHERS+=($!)
+  for ((i = 0; i < 500; i++)); do
+    read -r pid <"$DEMO/$name.pid" 2>/dev/null || true
+    [ -n "$pid" ] && break
+    sleep 0.01
+  done
+  [ -n "$pid" ] || demo_fail "$name did not start"
+  demo_track_ "$name" "$pid"
+  DEMO_WATCHED+=("$pid")
+}
+
+# demo_status PID: the exit status of a program this demo started, once it has ended.
+# (Not in $(...): the status comes back in DEMO_RC.)
 DEMO_RC=0
+DEMO_WATCHED=() DEMO_WATCHERS=()
 demo_status() {
-  local pid=$1
-  if [ -z "${DEMO_RCS[$pid]+y}" ]; then
+  local pid=$1 i
+  if ! demo_watched_ "$pid"; then
+    # One the shell started itself (the display, the window manager): the shell has it.
     DEMO_RC=0
     wait "$pid" 2>/dev/null || DEMO_RC=$?
-    DEMO_RCS[$pid]=$DEMO_RC
-    unset "DEMO_PENDING[$pid]"
+    return 0
   fi
-  DEMO_RC=${DEMO_RCS[$pid]}
+  # The watcher writes it as the program ends.
+  for ((i = 0; i < 100; i++)); do
+    if [ -f "$DEMO/rc.$pid" ]; then
+      read -r DEMO_RC <"$DEMO/rc.$pid"
+      return 0
+    fi
+    sleep 0.05
+  done
+  DEMO_RC=255
+}
+
+# Whether PID was started under a watcher (its status comes in $DEMO/rc.PID).
+demo_watched_() {
+  local w
+  for w in ${DEMO_WATCHED[@]+"${DEMO_WATCHED[@]}"}; do
+    [ "$w" = "$1" ] && return 0
+  done
+  return 1
 }
 
 demo_start() {
   local name=$1
   shift
-  "$@" >"$DEMO/$name.out" 2>"$DEMO/$name.err" </dev/null &
-  demo_track_ "$name" $!
+  demo_spawn_ "$name" /dev/null "$@"
 }
 
 demo_fed() {
   local name=$1 fd
   shift
   mkfifo "$DEMO/$name.in"
-  "$@" <"$DEMO/$name.in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" &
-  demo_track_ "$name" $!
-  # The writing end stays open in the demo until it ends, so the reader never sees the end.
-  exec {fd}>"$DEMO/$name.in"
+  # The demo's end, opened first (both ways, which waits for no reader), stays open in the
+  # demo until it ends, so the reader never sees the end; the program's reading end then
+  # opens at once. The program holds no end of the demo's: once the demo closes it, the
+  # program's input ends.
+  exec {fd}<>"$DEMO/$name.in"
+  DEMO_SPAWN_CLOSE=$fd
+  demo_spawn_ "$name" "$DEMO/$name.in" "$@"
   DEMO_FEEDS+=("$name=$fd")
 }
 
@@ -457,14 +530,18 @@ demo_peer_fed() {
 }
 
 demo_liftunit() {
-  local name=$1 a
+  local name=$1 a port=()
   shift
   DEMO_UNIT_NODE=1234
+  [ -z "$DEMO_PORTS_FROM" ] || port=("-p$(demo_port)")
   for a in "$@"; do
-    case "$a" in -n*) DEMO_UNIT_NODE=${a#-n} ;; esac
+    case "$a" in
+      -n*) DEMO_UNIT_NODE=${a#-n} ;;
+      -p*|-t) port=() ;;
+    esac
   done
   DEMO_UNIT_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n' | tr 'a-f' 'A-F')
-  TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_peer_fed "$name" '^port [0-9]+' -- "$(demo_bin liftunit)" "$@"
+  TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_peer_fed "$name" '^port [0-9]+' -- "$(demo_bin liftunit)" ${port[@]+"${port[@]}"} "$@"
   DEMO_UNIT_PORT=${DEMO_LINE#port }
   demo_say "stand-in lift unit $DEMO_UNIT_NODE (pid $(demo_pid "$name")) on UDP port $DEMO_UNIT_PORT"
 }
@@ -499,14 +576,21 @@ demo_forget_() {
 # Whether PID is still a process this demo started (its child, perhaps ended and not yet
 # waited for). A program that ended was waited for by the shell, and its number may be
 # another user's or another run's process by now: that one is never signalled.
-demo_own_() {  # demo_own_ PID [PARENT]: PARENT is the demo's shell ($$) unless given
-  local stat parent=${2:-$$}
+demo_own_() {
+  local stat parent
   # read, not $(cat ..): a fork here could take the number of a program that just ended.
   read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086  # the fields after the name: state, then the parent
   set -- $stat
-  [ "${2:-}" = "$parent" ]
+  parent=${2:-}
+  [ "$parent" = "$$" ] && return 0
+  # A program under its watcher, the demo's child.
+  read -r stat 2>/dev/null <"/proc/$parent/stat" || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  [ "${2:-}" = "$$" ]
 }
 
 demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
@@ -518,6 +602,11 @@ demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
     sleep 0.1
   done
   demo_own_ "$pid" && kill -KILL "$pid" 2>/dev/null || true
+  # Gone, not only killed: its watcher (or the shell) has taken its end.
+  for ((i = 0; i < 50; i++)); do
+    demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   wait "$pid" 2>/dev/null || true
 }
 
@@ -545,10 +634,14 @@ demo_wait_exit() {
 }
 
 demo_wait_user() {
-  local pid rc=0
+  local pid rc
   pid=$(demo_pid "$1") || demo_fail "no process $1 was started"
   demo_say "${2:-close $1} to stop the demo"
-  wait "$pid" || rc=$?
+  while demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2
+  done
+  demo_status "$pid"
+  rc=$DEMO_RC
   demo_forget_ "$1"
   demo_say "$1 ended (exit $rc); stopping the stand-ins"
   demo_done
@@ -563,6 +656,9 @@ demo_wait_for_() {
     line=$("$@" 2>/dev/null || true)
     [ -n "$line" ] && { echo "$line"; return 0; }
     if [ -n "$name" ] && ! demo_alive "$name"; then
+      # What it did just before it ended counts: looked at once more.
+      line=$("$@" 2>/dev/null || true)
+      [ -n "$line" ] && { echo "$line"; return 0; }
       demo_fail "$name ended before $what"
     fi
     sleep 0.1
@@ -752,10 +848,23 @@ demo_import_() {
   return 1
 }
 
+# The screenshots' folder: the one --shots named, else one of the demo's own, made now and
+# kept after the demo (its pictures are what a headless run leaves to look at).
+demo_shots_folder_() {
+  local name=$DEMO_NAME
+  if [ -z "$DEMO_SHOTS" ]; then
+    [ "$DEMO_ENU" -eq 1 ] && name+="-enu"
+    DEMO_SHOTS=$(mktemp -d "${TMPDIR:-/tmp}/tavr-demo-shots-$name.XXXXXX") ||
+      demo_fail "no folder for the screenshots in ${TMPDIR:-/tmp}"
+    demo_say "the screenshots go to $DEMO_SHOTS (kept at the end; --shots DIR names another folder)"
+  fi
+  mkdir -p "$DEMO_SHOTS"
+}
+
 demo_shot() {
   local f
   DEMO_SHOT_N=$((DEMO_SHOT_N + 1))
-  mkdir -p "$DEMO_SHOTS"
+  demo_shots_folder_
   f=$(printf '%s/%02d-%s.png' "$DEMO_SHOTS" "$DEMO_SHOT_N" "$1")
   demo_import_ "$f" || demo_fail "import could not take the screenshot $f"
   [ -s "$f" ] || demo_fail "the screenshot $f is empty"
@@ -771,8 +880,43 @@ demo_step() {
   demo_say "step $label: $DEMO_SHOT"
 }
 
+# The ports some socket of the machine holds (TCP or UDP, any address), one a line.
+demo_ports_taken_() {
+  ss -Htuan 2>/dev/null | awk '{ n = split($5, a, ":"); print a[n] }'
+}
+
+# demo_free_port_ FROM TO: a port of FROM...TO, from a random start, that no socket holds and
+# that the demo gave no other stand-in (those are noted in $DEMO/ports, since the port is
+# asked for in $(...)).
+demo_free_port_() {
+  local from=$1 to=$2 span start i p taken
+  span=$((to - from + 1))
+  start=$(((RANDOM * 32768 + RANDOM) % span))
+  taken=$(demo_ports_taken_; cat "$DEMO/ports" 2>/dev/null || true)
+  for ((i = 0; i < span; i++)); do
+    p=$((from + (start + i) % span))
+    grep -qx -- "$p" <<<"$taken" && continue
+    echo "$p" >>"$DEMO/ports"
+    echo "$p"
+    return 0
+  done
+  demo_fail "no free port left in --ports $from-$to"
+}
+
+demo_port() {
+  if [ -z "$DEMO_PORTS_FROM" ]; then
+    echo 0
+    return 0
+  fi
+  demo_free_port_ "$DEMO_PORTS_FROM" "$DEMO_PORTS_TO"
+}
+
 demo_port_for_later() {
   local low i p
+  if [ -n "$DEMO_PORTS_FROM" ]; then
+    demo_free_port_ "$DEMO_PORTS_FROM" "$DEMO_PORTS_TO"
+    return 0
+  fi
   read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
   for ((i = 0; i < 50; i++)); do
     p=$((low - 1 - RANDOM % 8000))
@@ -803,14 +947,22 @@ demo_done() {
 # shellcheck disable=SC2317  # the exit trap
 demo_cleanup_() {
   local rc=$? i
-  trap - EXIT INT TERM HUP USR1 CHLD
+  trap - EXIT INT TERM HUP USR1
   for ((i = ${#DEMO_PIDS[@]} - 1; i >= 0; i--)); do
     demo_kill_ "${DEMO_PIDS[$i]}"
+  done
+  # The watchers write their programs' statuses into the folder as the programs end: the
+  # folder is removed once they have.
+  for i in ${DEMO_WATCHERS[@]+"${DEMO_WATCHERS[@]}"}; do
+    wait "$i" 2>/dev/null || true
   done
   if [ "$DEMO_KEEP" -eq 1 ] || [ "$DEMO_OK" -ne 1 ]; then
     echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
   else
     rm -rf "$DEMO"
+  fi
+  if [ -n "$DEMO_SHOTS" ] && [ -n "$(ls -A "$DEMO_SHOTS" 2>/dev/null)" ]; then
+    echo "demo: the screenshots are in $DEMO_SHOTS"
   fi
   exit "$rc"
 }

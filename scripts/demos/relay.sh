@@ -12,7 +12,9 @@
 RELAY_PORT="" RELAY_STATS=""
 
 relay_start() {
-  demo_peer_fed utilrelay "^port [0-9]+" -- "$(demo_bin utilrelay)" "$@"
+  local port
+  port=$(demo_port)
+  demo_peer_fed utilrelay "^port [0-9]+" -- "$(demo_bin utilrelay)" "-p$port" "$@"
   RELAY_PORT=${DEMO_LINE#port }
   demo_say "stand-in utility relay of the console on [::1]:$RELAY_PORT"
 }

@@ -11,7 +11,7 @@
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
 #include "UnitBusModel.h"
-#include "testsupport/StagedV7Relay.h"
+#include "StagedV7Relay.h"
 #include "support/TestHome.h"
 #include "support/V7Packets.h"
 #include "testsupport/ToolGuiTest.h"

@@ -472,6 +472,41 @@ void CSlot::TestOffR()
         d->SendAlert(Pult(), m_pUM->m_Number, m_Number, static_cast<CMes::typAlert>(3), nullptr, 0);
 }
 
+namespace {
+
+// A program slot's part of a GGS message: its mark, the two words and, where given, the slot
+// addressed behind it (e, f); the message's length.
+int PackProgramGgs(unsigned char* D, unsigned a, unsigned b, int e, int f)
+{
+    D[2] = 1;
+    PackAB(D + 3, a, b);
+    if (e < 0)
+        return 13;
+    CMes::SetAdr(D + 13, e, f);
+    return 15;
+}
+
+// The GGS message to the far end `q` of a route's hop: the kind of slot it is marked in D,
+// the message's length.
+int FarEndGgs(unsigned char* D, const CSlot& q, unsigned a, unsigned b, int e, int f)
+{
+    if (q.IsLocal())
+    {
+        if (q.IsProgram())
+            return PackProgramGgs(D, a, b, e, f);
+        D[2] = 0;
+        return 3;
+    }
+    if (q.IsProgram())
+    {
+        D[2] = 4;
+        return 3;
+    }
+    return 2;
+}
+
+}  // namespace
+
 bool CSlot::Ggs(CMes::askFromMain ask, int device, unsigned a, unsigned b, int c, int d, int e, int f)
 {
     CPult* p = Pult();
@@ -487,16 +522,9 @@ bool CSlot::Ggs(CMes::askFromMain ask, int device, unsigned a, unsigned b, int c
         int len = 3;
         if (IsProgram())
         {
-            D[2] = 1;
-            PackAB(D + 3, a, b);
             D[11] = static_cast<unsigned char>(c & 63);
             D[12] = static_cast<unsigned char>(d & 63);
-            len = 13;
-            if (e >= 0)
-            {
-                CMes::SetAdr(D + 13, e, f);
-                len = 15;
-            }
+            len = PackProgramGgs(D, a, b, e, f);
         }
         AddMes(PriorGgs, CMes(m_pUM->m_Number, m_Number, ou, os, t48, D, len));
         Put();
@@ -526,13 +554,15 @@ bool CSlot::Ggs(CMes::askFromMain ask, int device, unsigned a, unsigned b, int c
         D[11] = static_cast<unsigned char>(c & 63);
         D[12] = static_cast<unsigned char>(d & 63);
         D[13] = D[14] = 63;
-        if (ask == 2)
-        {
-            if (newer)
+        // Who the hop's message names: the slot asking (the unit behind the route when the
+        // link speaks the newer form), a switch-off naming it only in the newer form.
+        const auto hopAdr = [&](int unit) {
+            if (ask != 2)
+                CMes::SetAdr(D, newer ? unit : pu, ps);
+            else if (newer)
                 CMes::SetAdr(D, 255, ps);
-        }
-        else
-            CMes::SetAdr(D, newer ? m_pUM->m_Number : pu, ps);
+        };
+        hopAdr(m_pUM->m_Number);
         CMes A(g->m_Number, L->m_Number, ou, os, t48, D, 3);
 
         CSlot* Q = L->m_pPartner;
@@ -540,40 +570,8 @@ bool CSlot::Ggs(CMes::askFromMain ask, int device, unsigned a, unsigned b, int c
             break;
         pu = Q->m_pUM->m_Number;
         ps = Q->m_Number;
-        if (ask == 2)
-        {
-            if (newer)
-                CMes::SetAdr(D, 255, ps);
-        }
-        else
-            CMes::SetAdr(D, newer ? g->m_Number : pu, ps);
-        int len;
-        if (Q->IsLocal())
-        {
-            if (Q->IsProgram())
-            {
-                D[2] = 1;
-                PackAB(D + 3, a, b);
-                len = 13;
-                if (e >= 0)
-                {
-                    CMes::SetAdr(D + 13, e, f);
-                    len = 15;
-                }
-            }
-            else
-            {
-                D[2] = 0;
-                len = 3;
-            }
-        }
-        else if (Q->IsProgram())
-        {
-            D[2] = 4;
-            len = 3;
-        }
-        else
-            len = 2;
+        hopAdr(g->m_Number);
+        const int len = FarEndGgs(D, *Q, a, b, e, f);
         CMes B(pu, ps, ou, os, t48, D, len);
         if (!newer)
             root->AddMes(PriorGgs, A);

@@ -381,6 +381,11 @@ protected:
     [[noreturn]] static void Fail(const char* text);
     // Offers one received message to the waiting requests.
     void OfferAnswer(CMesDisp& mes);
+    // Whether `mes` (of type `type`) is the answer `ask` waits for.
+    static bool Answers(const Ask& ask, const CMesDisp& mes, int type);
+    // A part of a download or the server's request for one of an upload, taken into `ask`:
+    // false when `mes` is none of these for it.
+    bool TakePart(Ask& ask, const CMesDisp& mes, int type);
     void ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool isConfig);
     // A part of a download has come (read or not): the request's closed mark.
     static void PartCame(Ask& ask);

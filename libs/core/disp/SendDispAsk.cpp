@@ -74,119 +74,117 @@ bool SameGuid(const DBGUID& a, const DBGUID& b)
 
 }  // namespace
 
+bool CSendDisp::Answers(const Ask& ask, const CMesDisp& mes, int type)
+{
+    const typAsk kind = ask.m_Kind;
+    const int v1 = ask.m_Value1;
+    const int v2 = ask.m_Value2;
+    CMesDisp t = mes;
+    int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
+    DBString s;
+    DBTime t1, t2;
+    switch (type) {
+    case CMesDisp::mesParCfg:
+        return kind == askGetParCfg;
+    case CMesDisp::mesEvent: {
+        if (kind != askEventLog)
+            return false;
+        unsigned long long cod = 0;
+        CSostDev sost;
+        return t.Parse_Event(a, cod, b, t1, c, d, e, f, g, h, sost, s) && a == v1;
+    }
+    case CMesDisp::mesGroupErr:
+        return kind == askGetGroupErr && t.Parse_GroupErr(a, b) && a == v1;
+    case CMesDisp::mesNextState:
+        return kind == askNextSost && t.Parse_NextState(a, b, c, d, s) && a == v1;
+    case CMesDisp::mesStateCar:
+        return kind == askStateCar && t.Parse_StateCar(a, s, t1, t2) && a == v1;
+    case CMesDisp::mesStateOpenLog:
+        return kind == askOpenLog;
+    case CMesDisp::mesTypLU:
+        return kind == askTypLU && t.Parse_TypLU(a, s) && a == v1;
+    case CMesDisp::mesStateOpenStatist:
+        return kind == askOpenStatistic;
+    case CMesDisp::mesStatist:
+        return kind == askGetStatistic && t.Parse_Statist(a, b, c, t1, d, e, f, g) && a == v1;
+    case CMesDisp::mesStateOpenErr:
+        return kind == askOpenCheckPoint;
+    case CMesDisp::mesErr: {
+        if (kind != askGetCheckPoint)
+            return false;
+        u8 data[255];
+        return t.Parse_Err(a, b, c, d, t1, e, data, sizeof(data)) && a == v1;
+    }
+    case CMesDisp::mesParamStatict: {
+        double x = 0;
+        return kind == askParamStatistic && t.Parse_ParamStatict(a, t1, x) && a == v1;
+    }
+    case CMesDisp::mesExecution:
+        return true;
+    case CMesDisp::mesResChangeUser:
+        return kind == askChangeUser;
+    case CMesDisp::mesStatLUNode:
+        return kind == askStatLUNode && t.Parse_StatLUNode(a, b, c, d, e, f, g, h, i) && a == v1 && b == v2;
+    case CMesDisp::mesParReConnect:
+        return kind == askReConnect;
+    case CMesDisp::mesConfTCPData: {
+        if (kind != askTCPData)
+            return false;
+        DBGUID guid;
+        return t.Parse_ConfTCPData(guid, a, b) && SameGuid(guid, ask.m_Guid);
+    }
+    case CMesDisp::mesStructAccepted:
+        return kind == askSaveStruct && t.Parse_StructAccepted(a);
+    case CMesDisp::mesProfilProcessed:
+        return kind == askSaveProfile && t.Parse_ProfilProcessed(a);
+    default:
+        return false;
+    }
+}
+
+bool CSendDisp::TakePart(Ask& ask, const CMesDisp& mes, int type)
+{
+    const typAsk kind = ask.m_Kind;
+    CMesDisp t = mes;
+    int a = 0, b = 0;
+    DBString s;
+    switch (type) {
+    case CMesDisp::mesConfig:
+        if (kind != askGetConfig)
+            return false;
+        if (t.Parse_Config(a, b, s))
+            ReceivePart(ask, a, b, std::move(s), true);
+        PartCame(ask);
+        return true;
+    case CMesDisp::mesProfil:
+        if (kind != askGetProfile)
+            return false;
+        if (t.Parse_Profil(a, s))
+            ReceivePart(ask, a, ask.m_Value2, std::move(s), false);
+        PartCame(ask);
+        return true;
+    case CMesDisp::mesGetStruct:
+        if (kind != askSaveStruct || !t.Parse_GetStruct(a))
+            return false;
+        AnswerPartRequest(ask, a, true);
+        return true;
+    case CMesDisp::mesGetProfil:
+        if (kind != askSaveProfile || !t.Parse_GetProfil(a))
+            return false;
+        AnswerPartRequest(ask, a, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CSendDisp::OfferAnswer(CMesDisp& mes)
 {
     const int type = mes.TypMes();
     std::lock_guard lk(m_ListAsk.m_Mutex);
-    if (m_ListAsk.empty())
-        return;
-    for (Ask* ask : m_ListAsk) {
-        const typAsk kind = ask->m_Kind;
-        const int v1 = ask->m_Value1;
-        const int v2 = ask->m_Value2;
-        CMesDisp t = mes;
-        bool match = false;
-        int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
-        DBString s;
-        DBTime t1, t2;
-        switch (type) {
-        case CMesDisp::mesParCfg:
-            match = kind == askGetParCfg;
-            break;
-        case CMesDisp::mesEvent:
-            if (kind == askEventLog) {
-                unsigned long long cod = 0;
-                CSostDev sost;
-                match = t.Parse_Event(a, cod, b, t1, c, d, e, f, g, h, sost, s) && a == v1;
-            }
-            break;
-        case CMesDisp::mesGroupErr:
-            match = kind == askGetGroupErr && t.Parse_GroupErr(a, b) && a == v1;
-            break;
-        case CMesDisp::mesNextState:
-            match = kind == askNextSost && t.Parse_NextState(a, b, c, d, s) && a == v1;
-            break;
-        case CMesDisp::mesStateCar:
-            match = kind == askStateCar && t.Parse_StateCar(a, s, t1, t2) && a == v1;
-            break;
-        case CMesDisp::mesStateOpenLog:
-            match = kind == askOpenLog;
-            break;
-        case CMesDisp::mesTypLU:
-            match = kind == askTypLU && t.Parse_TypLU(a, s) && a == v1;
-            break;
-        case CMesDisp::mesStateOpenStatist:
-            match = kind == askOpenStatistic;
-            break;
-        case CMesDisp::mesStatist:
-            match = kind == askGetStatistic && t.Parse_Statist(a, b, c, t1, d, e, f, g) && a == v1;
-            break;
-        case CMesDisp::mesStateOpenErr:
-            match = kind == askOpenCheckPoint;
-            break;
-        case CMesDisp::mesErr:
-            if (kind == askGetCheckPoint) {
-                u8 data[255];
-                match = t.Parse_Err(a, b, c, d, t1, e, data, sizeof(data)) && a == v1;
-            }
-            break;
-        case CMesDisp::mesParamStatict: {
-            double x = 0;
-            match = kind == askParamStatistic && t.Parse_ParamStatict(a, t1, x) && a == v1;
-            break;
-        }
-        case CMesDisp::mesExecution:
-            match = true;
-            break;
-        case CMesDisp::mesResChangeUser:
-            match = kind == askChangeUser;
-            break;
-        case CMesDisp::mesStatLUNode:
-            match = kind == askStatLUNode && t.Parse_StatLUNode(a, b, c, d, e, f, g, h, i) && a == v1 && b == v2;
-            break;
-        case CMesDisp::mesParReConnect:
-            match = kind == askReConnect;
-            break;
-        case CMesDisp::mesConfTCPData:
-            if (kind == askTCPData) {
-                DBGUID guid;
-                match = t.Parse_ConfTCPData(guid, a, b) && SameGuid(guid, ask->m_Guid);
-            }
-            break;
-        case CMesDisp::mesConfig:
-            if (kind == askGetConfig) {
-                if (t.Parse_Config(a, b, s))
-                    ReceivePart(*ask, a, b, std::move(s), true);
-                PartCame(*ask);
-            }
-            break;
-        case CMesDisp::mesProfil:
-            if (kind == askGetProfile) {
-                if (t.Parse_Profil(a, s))
-                    ReceivePart(*ask, a, v2, std::move(s), false);
-                PartCame(*ask);
-            }
-            break;
-        case CMesDisp::mesGetStruct:
-            if (kind == askSaveStruct && t.Parse_GetStruct(a))
-                AnswerPartRequest(*ask, a, true);
-            break;
-        case CMesDisp::mesGetProfil:
-            if (kind == askSaveProfile && t.Parse_GetProfil(a))
-                AnswerPartRequest(*ask, a, false);
-            break;
-        case CMesDisp::mesStructAccepted:
-            match = kind == askSaveStruct && t.Parse_StructAccepted(a);
-            break;
-        case CMesDisp::mesProfilProcessed:
-            match = kind == askSaveProfile && t.Parse_ProfilProcessed(a);
-            break;
-        default:
-            break;
-        }
-        if (match)
+    for (Ask* ask : m_ListAsk)
+        if (!TakePart(*ask, mes, type) && Answers(*ask, mes, type))
             ask->SetAnswer(mes);
-    }
 }
 
 // ------------------------------------------------------------------ requests

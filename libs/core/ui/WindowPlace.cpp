@@ -23,7 +23,39 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+ServerGrabCalls& GrabCallsInUse()
+{
+    static ServerGrabCalls calls{gdk_x11_display_grab, gdk_x11_display_ungrab};
+    return calls;
+}
+
+ServerGrabCalls SwapServerGrabCalls(ServerGrabCalls calls) { return std::exchange(GrabCallsInUse(), calls); }
+
+ServerGrab::ServerGrab(GdkDisplay* display) : m_display(display) { GrabCallsInUse().grab(m_display); }
+
+ServerGrab::~ServerGrab()
+{
+    // What was asked under the grab is done before the others on the display go on.
+    XSync(GDK_DISPLAY_XDISPLAY(m_display), False);
+    GrabCallsInUse().ungrab(m_display);
+    gdk_display_flush(m_display);
+}
+
 namespace {
+
+// The X errors of the requests made in a scope (a window gone meanwhile) are the scope's to
+// ignore, on every way out of it.
+class ErrorTrap
+{
+  public:
+    explicit ErrorTrap(GdkDisplay* display) : m_display(display) { gdk_x11_display_error_trap_push(m_display); }
+    ~ErrorTrap() { gdk_x11_display_error_trap_pop_ignored(m_display); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  private:
+    GdkDisplay* m_display;
+};
 
 // Windows whose corners lie closer than half a step stand on one place.
 constexpr int kStep = 32;
@@ -671,13 +703,9 @@ template <class Look>
 void ClaimUnderGrab(GdkWindow* g, Look&& look)
 {
     GdkDisplay* display = gdk_window_get_display(g);
-    gdk_x11_display_grab(display);
-    gdk_x11_display_error_trap_push(display);
+    const ErrorTrap trap(display);
+    const ServerGrab grab(display);
     look();
-    XSync(GDK_WINDOW_XDISPLAY(g), False);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    gdk_x11_display_ungrab(display);
-    gdk_display_flush(display);
 }
 
 // The wx window of a top-level widget of the toolkit's.
@@ -849,13 +877,9 @@ std::optional<wxPoint> ClientOrigin(Display* d, Window x)
 // on the display, the window's own left out.
 std::vector<SeenClaim> StackUnderGrab(GdkWindow* g, const Claim& claim)
 {
-    GdkDisplay* display = gdk_window_get_display(g);
     std::vector<SeenClaim> seen;
-    gdk_x11_display_grab(display);
+    const ServerGrab grab(gdk_window_get_display(g));
     StackByClaim(g, claim, seen);
-    XSync(GDK_WINDOW_XDISPLAY(g), False);
-    gdk_x11_display_ungrab(display);
-    gdk_display_flush(display);
     return seen;
 }
 
@@ -1083,12 +1107,12 @@ void KeepKeptOnTopOver()
     if (display == nullptr || !GDK_IS_X11_DISPLAY(display) || WindowManagerTellsFrames())
         return;
     Display* d = GDK_DISPLAY_XDISPLAY(display);
-    gdk_x11_display_error_trap_push(display);
+    const ErrorTrap trap(display);
     // Mostly nothing stands over them: looked at first without a grab of the server. The
     // restack is looked at again and made under one, so that no other program's raise comes
     // between the look and the restack.
     if (!KeptOnTopRaise(ReadStacked(d)).raised.empty()) {
-        gdk_x11_display_grab(display);
+        const ServerGrab grab(display);
         const LayerRaise raise = KeptOnTopRaise(ReadStacked(d));
         // Each just over the one before, not to the top: a menu or tooltip (not a shown
         // client of the screen) stays where it stands.
@@ -1100,11 +1124,7 @@ void KeepKeptOnTopOver()
             XConfigureWindow(d, x, CWSibling | CWStackMode, &c);
             below = x;
         }
-        XSync(d, False);
-        gdk_x11_display_ungrab(display);
     }
-    gdk_x11_display_error_trap_pop_ignored(display);
-    gdk_display_flush(display);
 }
 
 void MarkKeptOnTop(WXWidget window)

@@ -20,6 +20,31 @@
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
+typedef struct _GdkDisplay GdkDisplay;
+
+// A grab of the X server held for the scope that looks at the claims and writes one: given
+// back on every way out of it (a return, a throw), together with the requests made under it,
+// since every other program on the display stands frozen while the grab is held. Grabs nest.
+class ServerGrab
+{
+  public:
+    explicit ServerGrab(GdkDisplay* display);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+  private:
+    GdkDisplay* m_display;
+};
+
+// The calls that take and give back the grab: the toolkit's, unless a test counts them.
+struct ServerGrabCalls
+{
+    void (*grab)(GdkDisplay*);
+    void (*ungrab)(GdkDisplay*);
+};
+// Puts `calls` in place of those in use, and returns those.
+ServerGrabCalls SwapServerGrabCalls(ServerGrabCalls calls);
 
 // A window of the suite's that stands, or is about to stand, on the display.
 struct PlaceClaim

@@ -474,77 +474,48 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     return true;
 }
 
-bool SDBOper::FetchRow()
+bool SDBOper::NextBlock(SDBConnect& c)
 {
-    if (!IsValidConnect() || m_pConnect->Generation() != m_Generation) {
-        // Another statement has run on the connection since: this select's cursor is gone,
-        // and fetching now would read the other statement's rows.
-        SDBApp::LogErr(IDConnect() + L" the select was ended by a later statement on the same connection: " +
-                       m_OperName);
-        m_bEnd = true;
-        m_bFailed = true;
+    SQLRETURN r;
+    if (m_Fetch.Running()) {
+        const SDBFetch::Block b = m_Fetch.Next();
+        r = b.Result;
+        m_BlockFilled = b.Rows;
+        m_BlockGood = b.Good;
+        m_BlockAt = b.Index;
+    } else {
+        r = c.Fetch();
+        m_BlockFilled = SQL_SUCCEEDED(r) ? *c.FetchedRows() : 0;
+        m_BlockGood = SDBFetch::GoodRows(m_RowStatus, m_BlockFilled);
+        m_BlockAt = 0;
+    }
+    if (r == SQL_NO_DATA) {
+        Cancel();
         return false;
     }
-    SDBConnect& c = *m_pConnect;
-    if (c.StatementsBroken()) {
-        // A person's break ends the read at once, also with rows of it in hand.
+    if (!SQL_SUCCEEDED(r)) {
+        // The failed fetch's diagnostics are still on the statement: nothing has been
+        // called on it since.
         c.StopFetch();
-        SDBApp::Log(IDConnect() + L" the select is broken off: " + m_OperName);
-        m_bEnd = true;
-        m_bFailed = true;
-        return false;
-    }
-    if (m_BlockPos >= m_BlockGood && m_BlockGood < m_BlockFilled) {
-        // A row the driver could not give: said with the fetch's diagnostics (the reader
-        // stopped after its block), never passed over.
-        c.StopFetch();
-        SDBApp::LogErr(IDConnect() + L" a row of the select could not be read: " + m_OperName);
         GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
-        m_bEnd = true;
         m_bFailed = true;
         return false;
     }
-    if (m_BlockPos >= m_BlockFilled) {
-        SQLRETURN r;
-        if (m_Fetch.Running()) {
-            const SDBFetch::Block b = m_Fetch.Next();
-            r = b.Result;
-            m_BlockFilled = b.Rows;
-            m_BlockGood = b.Good;
-            m_BlockAt = b.Index;
-        } else {
-            r = c.Fetch();
-            m_BlockFilled = SQL_SUCCEEDED(r) ? *c.FetchedRows() : 0;
-            m_BlockGood = SDBFetch::GoodRows(m_RowStatus, m_BlockFilled);
-            m_BlockAt = 0;
-        }
-        if (r == SQL_NO_DATA) {
-            Cancel();
-            return false;
-        }
-        if (!SQL_SUCCEEDED(r)) {
-            // The failed fetch's diagnostics are still on the statement: nothing has been
-            // called on it since.
-            c.StopFetch();
-            GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
-            m_bFailed = true;
-            return false;
-        }
-        m_BlockPos = 0;
-        if (m_BlockFilled == 0) {
-            Cancel();
-            return false;
-        }
-        // A full first block: the select has more rows, which are read ahead from now on.
-        if (!m_ReadAhead && m_BlockFilled == m_BlockRows && m_BlockGood == m_BlockFilled) {
-            m_ReadAhead = true;
-            c.StartFetch(m_Fetch, m_Blocks, m_BlockBytes, m_RowStatus, 1);
-        }
-        if (m_BlockGood == 0)
-            return FetchRow();
+    m_BlockPos = 0;
+    if (m_BlockFilled == 0) {
+        Cancel();
+        return false;
     }
-    const unsigned char* row = m_Block.get() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize;
-    ++m_BlockPos;
+    // A full first block: the select has more rows, which are read ahead from now on.
+    if (!m_ReadAhead && m_BlockFilled == m_BlockRows && m_BlockGood == m_BlockFilled) {
+        m_ReadAhead = true;
+        c.StartFetch(m_Fetch, m_Blocks, m_BlockBytes, m_RowStatus, 1);
+    }
+    return true;
+}
+
+void SDBOper::TakeRow(const unsigned char* row)
+{
     for (size_t k = 0; k < m_Bound.size(); ++k) {
         SDBField* f = m_Bound[k];
         const unsigned char* value = row + m_Offset[k];
@@ -584,6 +555,46 @@ bool SDBOper::FetchRow()
         f->SetConverted(false);
         f->truncate();
     }
+}
+
+bool SDBOper::FetchRow()
+{
+    if (!IsValidConnect() || m_pConnect->Generation() != m_Generation) {
+        // Another statement has run on the connection since: this select's cursor is gone,
+        // and fetching now would read the other statement's rows.
+        SDBApp::LogErr(IDConnect() + L" the select was ended by a later statement on the same connection: " +
+                       m_OperName);
+        m_bEnd = true;
+        m_bFailed = true;
+        return false;
+    }
+    SDBConnect& c = *m_pConnect;
+    if (c.StatementsBroken()) {
+        // A person's break ends the read at once, also with rows of it in hand.
+        c.StopFetch();
+        SDBApp::Log(IDConnect() + L" the select is broken off: " + m_OperName);
+        m_bEnd = true;
+        m_bFailed = true;
+        return false;
+    }
+    if (m_BlockPos >= m_BlockGood && m_BlockGood < m_BlockFilled) {
+        // A row the driver could not give: said with the fetch's diagnostics (the reader
+        // stopped after its block), never passed over.
+        c.StopFetch();
+        SDBApp::LogErr(IDConnect() + L" a row of the select could not be read: " + m_OperName);
+        GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
+        m_bEnd = true;
+        m_bFailed = true;
+        return false;
+    }
+    if (m_BlockPos >= m_BlockFilled) {
+        if (!NextBlock(c))
+            return false;
+        if (m_BlockGood == 0)
+            return FetchRow();
+    }
+    TakeRow(m_Block.get() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize);
+    ++m_BlockPos;
     unLink();
     return true;
 }

@@ -254,6 +254,11 @@ protected:
     SDBConnect* m_pConnect = nullptr;
 
 private:
+    // The next block of the select's rows, read ahead or fetched now: false when the select
+    // has ended (no rows left, or a failure, said).
+    bool NextBlock(SDBConnect& c);
+    // One fetched row's columns into their fields.
+    void TakeRow(const unsigned char* row);
     // The block fetch of the local select path.
     std::vector<SDBField*> m_Bound;
     std::vector<size_t> m_Offset;  // per bound column: value offset within a row

@@ -4,7 +4,7 @@
 // both ways) per image byte.
 #include "DeviceSilence.h"
 #include "IapPage.h"
-#include "LiftUnit.h"
+#include "support/PeerProcess.h"
 #include "support/TestHome.h"
 #include "testsupport/FirmwareImage.h"
 #include "v7/ReceivV7.h"
@@ -150,14 +150,14 @@ void BM_Load256KiB(benchmark::State& state)
     spec.size = 256 * 1024;
     const std::string file = tooltest::WriteImage(home.Path() + "/fw.b05", spec);
 
-    CLiftUnitOptions o;
-    o.node = 4321;
-    CLiftUnit unit(o);
-    {
-        std::lock_guard lk(unit.Iap().m_Mutex);
-        unit.Iap().m_Pages.resize(2);
+    // The stand-in unit as the process it is, in this HOME (its keys), writing each fragment
+    // at once: what is timed is the programmer's side of the wire.
+    tavrtest::PeerProcess unit(TAVR_LIFTUNIT, {"-n4321", "-f0"});
+    const int port = tavrtest::PeerProcess::Field(unit.ReadLineWith("port "), "port");
+    if (port <= 0) {
+        state.SkipWithError(("the stand-in unit did not start: " + unit.ErrorText()).c_str());
+        return;
     }
-    unit.Start();
 
     BasePoolThread pool("bench");
     Wire wire;
@@ -169,7 +169,7 @@ void BM_Load256KiB(benchmark::State& state)
     recv.m_Ident.SetUnique();
     recv.m_BindAddr = in6addr_loopback;
     send.m_AddrLU = in6addr_loopback;
-    send.m_PortLU = unit.Port();
+    send.m_PortLU = port;
     send.m_Ident = CIdentV7(4321, 0);
     recv.Start();
     send.Start();
@@ -207,7 +207,6 @@ void BM_Load256KiB(benchmark::State& state)
     send.CSendV7::Stop();
     recv.Stop();
     pool.Stop();
-    unit.Stop();
 }
 BENCHMARK(BM_Load256KiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,5 +1,5 @@
-// A structure the stand-in server generates, as the model loads it: its teams (side by
-// side, as the server sends them) under the cloud element.
+// A structure made to measure, as the model loads it: its teams (side by side, as the server
+// sends them) under the cloud element.
 #pragma once
 
 #include "StructGen.h"

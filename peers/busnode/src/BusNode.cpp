@@ -69,6 +69,106 @@ std::vector<std::vector<std::uint8_t>> CBusNode::Handle(const std::vector<std::u
     return answers;
 }
 
+namespace {
+
+// The service asks: the battery test (4), the Ethernet status (5) and a link's counts (3,
+// read or cleared); false for one the slot does not answer.
+bool AnswerService(const CMes& in, CBusNode::Slot& s, std::vector<CMes>& out)
+{
+    const int du = in.m_OrigUM, ds = in.m_OrigSlot, ou = in.m_DestUM, os = in.m_DestSlot;
+    unsigned char bytes[33] = {};
+    unsigned char p[63] = {};
+    const int code = in.m_Mes[6];
+    if (code == CMes::serv4 && s.m_HasBattery)
+    {
+        const int command = in.m_Len > 7 ? in.m_Mes[7] : 0;
+        s.m_BatteryCommands.push_back(command);
+        auto& b = s.m_Battery;
+        if (command == 1)
+        {
+            b.state = 1;
+            b.minutes = 5;
+            b.ustart = b.ucur;
+            b.ufinish = 0;
+        }
+        else if (command == 2)
+        {
+            b.state = 0;
+            b.minutes = 0;
+        }
+        else if (command == 0 && (b.state & 1) && --b.minutes <= 0)
+        {
+            b.minutes = 0;
+            b.state = 2;
+            b.ufinish = b.ucur - 4;
+        }
+        const int rec[7] = {b.ucur, b.uzar, b.ustart, b.ufinish, b.minutes, b.state, b.period};
+        for (int i = 0; i < 7; ++i)
+            bytes[i] = static_cast<unsigned char>(rec[i]);
+        p[0] = 4;
+        p[1] = 0;
+        CMes::Conv8To6(33, bytes, p + 2, 44);
+        out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 46);
+        return true;
+    }
+    if (code == CMes::serv5 && s.m_EthStatus.size() == 33)
+    {
+        std::copy(s.m_EthStatus.begin(), s.m_EthStatus.end(), bytes);
+        p[0] = 5;
+        CMes::Conv8To6(33, bytes, p + 1, 44);
+        out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 45);
+        return true;
+    }
+    const int sub = in.m_Mes[7], link = in.m_Mes[8];
+    auto it = s.m_LinkStat.find(link);
+    if (code != CMes::serv3 || in.m_Len < 9 || (sub != 1 && sub != 2) || it == s.m_LinkStat.end())
+        return false;
+    if (sub == 2)
+        it->second = {};
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<unsigned char>(it->second[static_cast<std::size_t>(i)] >> (8 * b));
+    const unsigned char head[7] = {3, static_cast<unsigned char>(sub), 0,
+                                   static_cast<unsigned char>(s.m_TypDev & 63), 0, 0,
+                                   static_cast<unsigned char>(link)};
+    std::copy(head, head + 7, p);
+    CMes::Conv8To6(24, bytes, p + 7, 32);
+    out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 39);
+    return true;
+}
+
+// A read or write of the node's memory, refused past what one message can carry.
+bool AnswerNVRAMJob(const CMes& in, CBusNode::Slot& s, std::vector<CMes>& out)
+{
+    const int du = in.m_OrigUM, ds = in.m_OrigSlot, ou = in.m_DestUM, os = in.m_DestSlot;
+    int index = in.m_Mes[6] | (in.m_Mes[7] << 6);
+    int count = in.m_Mes[8];
+    int job = in.m_Mes[9];
+    unsigned char data[64] = {};
+    if (count > 33)
+    {
+        // More than one message can carry: refused with result 2, as a controller does.
+        out.emplace_back(du, ds, ou, os, static_cast<CMes::rezNVRAM>(2), index, count, nullptr);
+        return true;
+    }
+    if (job == CMes::jobWrite)
+    {
+        CMes::Conv6To8(in.m_Len - 10, in.m_Mes + 10, 0, data, std::min(count, 33));
+        for (int i = 0; i < count && i < 33; ++i)
+            s.m_Memory[index + i] = data[i];
+        out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, nullptr);
+    }
+    else
+    {
+        for (int i = 0; i < count && i < 33; ++i)
+            data[i] = s.m_Memory.count(index + i) ? s.m_Memory[index + i] : 0xFF;
+        out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, data);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CBusNode::Answer(const CMes& in, Slot& s, std::vector<CMes>& out)
 {
     const int du = in.m_OrigUM, ds = in.m_OrigSlot, ou = in.m_DestUM, os = in.m_DestSlot;
@@ -107,93 +207,10 @@ bool CBusNode::Answer(const CMes& in, Slot& s, std::vector<CMes>& out)
         out.emplace_back(du, ds, ou, os, CMes::mesNVRAMWord, p, 4);
         return true;
     }
-    case CMes::mesService: {
-        unsigned char bytes[33] = {};
-        unsigned char p[63] = {};
-        const int code = in.m_Mes[6];
-        if (code == CMes::serv4 && s.m_HasBattery)
-        {
-            const int command = in.m_Len > 7 ? in.m_Mes[7] : 0;
-            s.m_BatteryCommands.push_back(command);
-            auto& b = s.m_Battery;
-            if (command == 1)
-            {
-                b.state = 1;
-                b.minutes = 5;
-                b.ustart = b.ucur;
-                b.ufinish = 0;
-            }
-            else if (command == 2)
-            {
-                b.state = 0;
-                b.minutes = 0;
-            }
-            else if (command == 0 && (b.state & 1) && --b.minutes <= 0)
-            {
-                b.minutes = 0;
-                b.state = 2;
-                b.ufinish = b.ucur - 4;
-            }
-            const int rec[7] = {b.ucur, b.uzar, b.ustart, b.ufinish, b.minutes, b.state, b.period};
-            for (int i = 0; i < 7; ++i)
-                bytes[i] = static_cast<unsigned char>(rec[i]);
-            p[0] = 4;
-            p[1] = 0;
-            CMes::Conv8To6(33, bytes, p + 2, 44);
-            out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 46);
-            return true;
-        }
-        if (code == CMes::serv5 && s.m_EthStatus.size() == 33)
-        {
-            std::copy(s.m_EthStatus.begin(), s.m_EthStatus.end(), bytes);
-            p[0] = 5;
-            CMes::Conv8To6(33, bytes, p + 1, 44);
-            out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 45);
-            return true;
-        }
-        const int sub = in.m_Mes[7], link = in.m_Mes[8];
-        auto it = s.m_LinkStat.find(link);
-        if (code != CMes::serv3 || in.m_Len < 9 || (sub != 1 && sub != 2) || it == s.m_LinkStat.end())
-            return false;
-        if (sub == 2)
-            it->second = {};
-        for (int i = 0; i < 4; ++i)
-            for (int b = 0; b < 4; ++b)
-                bytes[4 * i + b] = static_cast<unsigned char>(it->second[static_cast<std::size_t>(i)] >> (8 * b));
-        const unsigned char head[7] = {3, static_cast<unsigned char>(sub), 0,
-                                       static_cast<unsigned char>(s.m_TypDev & 63), 0, 0,
-                                       static_cast<unsigned char>(link)};
-        std::copy(head, head + 7, p);
-        CMes::Conv8To6(24, bytes, p + 7, 32);
-        out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 39);
-        return true;
-    }
-    case CMes::mesNVRAMJob: {
-        int index = in.m_Mes[6] | (in.m_Mes[7] << 6);
-        int count = in.m_Mes[8];
-        int job = in.m_Mes[9];
-        unsigned char data[64] = {};
-        if (count > 33)
-        {
-            // More than one message can carry: refused with result 2, as a controller does.
-            out.emplace_back(du, ds, ou, os, static_cast<CMes::rezNVRAM>(2), index, count, nullptr);
-            return true;
-        }
-        if (job == CMes::jobWrite)
-        {
-            CMes::Conv6To8(in.m_Len - 10, in.m_Mes + 10, 0, data, std::min(count, 33));
-            for (int i = 0; i < count && i < 33; ++i)
-                s.m_Memory[index + i] = data[i];
-            out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, nullptr);
-        }
-        else
-        {
-            for (int i = 0; i < count && i < 33; ++i)
-                data[i] = s.m_Memory.count(index + i) ? s.m_Memory[index + i] : 0xFF;
-            out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, data);
-        }
-        return true;
-    }
+    case CMes::mesService:
+        return AnswerService(in, s, out);
+    case CMes::mesNVRAMJob:
+        return AnswerNVRAMJob(in, s, out);
     default:
         return false;
     }

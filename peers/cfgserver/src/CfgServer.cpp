@@ -473,7 +473,6 @@ void CCfgServer::Serve(Connection& c)
     if (auto step = TakeStep(m_BeforeRead, rec))
         step(*this);
 
-    Answer a;
     CfgFault fault = TakeFault(rec.command);
     if (fault == CfgFault::Held)
     {
@@ -509,49 +508,8 @@ void CCfgServer::Serve(Connection& c)
         if (!m_Running)
             return;
     }
-    bool allowed = true;
-    if (m_Opt.checkAllowed)
-    {
-        in6_addr peer = rec.peer;
-        {
-            std::lock_guard lk(m_Lock);
-            if (m_PeerAsSet)
-                peer = m_PeerAs;
-        }
-        allowed = IsAllowed(Document("Config"), peer);
-    }
-    if (!allowed)
-        a = Answer{403, "text/xml; charset=utf-8", "", {}};
-    else if (fault == CfgFault::Status500)
-        // The server fails the request: it does nothing of it.
-        a = Answer{500, "text/xml; charset=utf-8", "", {}};
-    else if (rec.method.empty() || rec.command.empty())
-        a = Answer{rec.method.empty() ? 400 : 404, "text/xml; charset=utf-8", "", {}};
-    else
-    {
-        bool fixed = false;
-        {
-            std::lock_guard lk(m_Lock);
-            auto it = m_CommandAnswers.find(rec.command);
-            if (it != m_CommandAnswers.end())
-            {
-                a.status = it->second.first;
-                a.body = it->second.second;
-                fixed = true;
-            }
-            auto h = m_CommandHeaders.find(rec.command);
-            if (h != m_CommandHeaders.end())
-                a.extra = h->second;
-        }
-        if (!fixed)
-        {
-            // Scripted header lines take the place of the command's own (NumCanal).
-            std::vector<std::string> extra = a.extra;
-            a = HandleSafely(rec);
-            if (!extra.empty())
-                a.extra = extra;
-        }
-    }
+    const bool allowed = PeerAllowed(rec);
+    const Answer a = AnswerFor(rec, fault, allowed);
     if (!late)
         Record(rec);
     if (auto step = TakeStep(m_AfterRead, rec))
@@ -564,6 +522,54 @@ void CCfgServer::Serve(Connection& c)
         return;
     }
     SendAnswer(c, a, allowed ? fault : CfgFault::None);
+}
+
+bool CCfgServer::PeerAllowed(const CCfgRecord& rec)
+{
+    if (!m_Opt.checkAllowed)
+        return true;
+    in6_addr peer = rec.peer;
+    {
+        std::lock_guard lk(m_Lock);
+        if (m_PeerAsSet)
+            peer = m_PeerAs;
+    }
+    return IsAllowed(Document("Config"), peer);
+}
+
+CCfgServer::Answer CCfgServer::AnswerFor(const CCfgRecord& rec, CfgFault fault, bool allowed)
+{
+    if (!allowed)
+        return Answer{403, "text/xml; charset=utf-8", "", {}};
+    if (fault == CfgFault::Status500)
+        // The server fails the request: it does nothing of it.
+        return Answer{500, "text/xml; charset=utf-8", "", {}};
+    if (rec.method.empty() || rec.command.empty())
+        return Answer{rec.method.empty() ? 400 : 404, "text/xml; charset=utf-8", "", {}};
+    Answer a;
+    bool fixed = false;
+    {
+        std::lock_guard lk(m_Lock);
+        auto it = m_CommandAnswers.find(rec.command);
+        if (it != m_CommandAnswers.end())
+        {
+            a.status = it->second.first;
+            a.body = it->second.second;
+            fixed = true;
+        }
+        auto h = m_CommandHeaders.find(rec.command);
+        if (h != m_CommandHeaders.end())
+            a.extra = h->second;
+    }
+    if (!fixed)
+    {
+        // Scripted header lines take the place of the command's own (NumCanal).
+        std::vector<std::string> extra = a.extra;
+        a = HandleSafely(rec);
+        if (!extra.empty())
+            a.extra = extra;
+    }
+    return a;
 }
 
 void CCfgServer::Record(const CCfgRecord& rec)

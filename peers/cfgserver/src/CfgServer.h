@@ -178,6 +178,11 @@ private:
     // A listening socket on the address and port; -1 (errno kept) when it cannot bind.
     static int Listen(const std::string& addr, int port, int& bound);
     void Serve(Connection& c);
+    // Whether the request's peer (or the address a test stands it in for) is one the
+    // settings document allows, where the server checks it.
+    bool PeerAllowed(const CCfgRecord& rec);
+    // The answer to a request read whole, as its fault and the peer's leave it to be made.
+    Answer AnswerFor(const CCfgRecord& rec, CfgFault fault, bool allowed);
     bool ReadRequest(Connection& c, CCfgRecord& rec);
     Answer Handle(const CCfgRecord& rec);
     Answer HandleSafely(const CCfgRecord& rec);

@@ -61,6 +61,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -134,25 +135,25 @@ static int RunIntercom()
     return 0;
 }
 
-int main(int argc, char** argv)
+// What the command line asks for.
+struct UnitOptions
 {
-    CLiftUnitOptions opt;
+    CLiftUnitOptions unit;
     bool intercom = false;
     bool monitor = false;
     CTermDevExt::Options terms;
     int fragMs = 20;
-    // The key is wiped from the process's environment and command line once read.
-    std::string key;
-    // 32 characters 0-9/A-F are a key as it stands, anything else a pass phrase: the tools'
-    // rule for their -k.
-    if (CSecretArgs::Take(CSecretArgs::s_EnvUnitKey, {"-k"}, argc, argv, key))
-        opt.key = CToolOptions::KeyHexOrPhrase(DBString(key));
-    CSecretArgs::Clear(key);
     CUnitBusOptions bus;
     bool cloud = false;
-    CCloudSimOptions cloudOpt;
-    cloudOpt.portButtons = 4998;
-    cloudOpt.portKey = 4997;
+    CCloudSimOptions cloudSim;
+};
+
+// The options past the key (taken before): false, told on standard error, for one it does
+// not take.
+static bool ReadOptions(int argc, char** argv, UnitOptions& o)
+{
+    o.cloudSim.portButtons = 4998;
+    o.cloudSim.portKey = 4997;
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -161,24 +162,24 @@ int main(int argc, char** argv)
         const char* v = a + 2;
         switch (a[1])
         {
-        case 'n': opt.node = std::atoi(v); break;
-        case 'k': break;  // taken above
-        case 'p': opt.port = std::atoi(v); break;
-        case 't': opt.pty = true; break;
-        case 'r': opt.reportMs = std::atoi(v); break;
-        case 'R': opt.restartMs = std::atoi(v); break;
-        case 'P': opt.newPortOnRestart = true; break;
-        case 'i': intercom = true; break;
-        case 'm': monitor = true; break;
-        case 's': bus.mecsKeypad = true; break;
-        case 'b': bus.battery = false; break;
-        case 'f': fragMs = std::atoi(v); break;
+        case 'n': o.unit.node = std::atoi(v); break;
+        case 'k': break;  // taken before
+        case 'p': o.unit.port = std::atoi(v); break;
+        case 't': o.unit.pty = true; break;
+        case 'r': o.unit.reportMs = std::atoi(v); break;
+        case 'R': o.unit.restartMs = std::atoi(v); break;
+        case 'P': o.unit.newPortOnRestart = true; break;
+        case 'i': o.intercom = true; break;
+        case 'm': o.monitor = true; break;
+        case 's': o.bus.mecsKeypad = true; break;
+        case 'b': o.bus.battery = false; break;
+        case 'f': o.fragMs = std::atoi(v); break;
         case 'c':
-            cloud = true;
-            if (*v && std::sscanf(v, "%d:%d", &cloudOpt.portButtons, &cloudOpt.portKey) != 2)
+            o.cloud = true;
+            if (*v && std::sscanf(v, "%d:%d", &o.cloudSim.portButtons, &o.cloudSim.portKey) != 2)
             {
                 std::fprintf(stderr, "bad cloud ports %s\n", a);
-                return 2;
+                return false;
             }
             break;
         case 'd':
@@ -188,66 +189,85 @@ int main(int argc, char** argv)
                             &d.firmware[2]) < 2)
             {
                 std::fprintf(stderr, "bad terminal device %s\n", a);
-                return 2;
+                return false;
             }
-            terms.devices.push_back(d);
+            o.terms.devices.push_back(d);
             break;
         }
-        default: std::fprintf(stderr, "unknown option %s\n", a); return 2;
+        default: std::fprintf(stderr, "unknown option %s\n", a); return false;
         }
     }
+    return true;
+}
+
+// The coder's tables and the default key come from the installation file; without them the
+// unit could not speak to anyone. False, told on standard error, when they are not there.
+static bool ReadInstallation(UnitOptions& o)
+{
     try
     {
-        // The coder's tables and the default key come from the installation file; without
-        // them the unit could not speak to anyone.
         CInstallKeys::Get(CInstallKeys::s_V7Table, 256);
         CInstallKeys::Get(CInstallKeys::s_V7Init, 1);
         CInstallKeys::Get(CInstallKeys::s_DefaultKey, 16);
-        if (cloud)
+        if (o.cloud)
         {
             // The cloud's guest account, whose key the programs make the same way.
             unsigned char base[16];
             CInstallKeys::Get(CInstallKeys::s_GuestKey, base, sizeof base);
             CIdeaKey guest;
             guest.Set2(L"", L"Guest", DBString(L"").Md5Hash().c_str(), base);
-            cloudOpt.guestKey.Set(guest.Get());
+            o.cloudSim.guestKey.Set(guest.Get());
         }
     }
     catch (const ErrorXML& e)
     {
         std::fprintf(stderr, "%s\n", e.m_Text.ToStr().c_str());
-        return 1;
+        return false;
     }
-    if (intercom)
-        return RunIntercom();
-    CLiftUnit unit(opt);
-    unit.Memory().SetImage(CUnitMemory::ReadyImage());
-    // The image holds the key the unit codes with, so a save that rewrites its block keeps it.
-    unit.Memory().SetBytes(1035, std::vector<unsigned char>(opt.key.Data(), opt.key.Data() + 16));
+    return true;
+}
+
+// The unit as it runs: its memory, what answers on its bus, and the cloud service in front of
+// it when asked for.
+struct RunningUnit
+{
+    CLiftUnit& unit;
     std::shared_ptr<CMonitorExt> monitorExt;
     std::shared_ptr<CUnitBusModel> busModel;  // the service tools' side, for the keypad's display
-    if (monitor)
+    std::unique_ptr<CCloudSim> cloudSim;
+};
+
+// The unit's memory, the side that answers on its bus (the monitor's, or the service tools'
+// with its terminal devices) and the program it runs out of the box.
+static void SetUpUnit(RunningUnit& r, const UnitOptions& o)
+{
+    CLiftUnit& unit = r.unit;
+    unit.Memory().SetImage(CUnitMemory::ReadyImage());
+    // The image holds the key the unit codes with, so a save that rewrites its block keeps it.
+    unit.Memory().SetBytes(1035, std::vector<unsigned char>(o.unit.key.Data(), o.unit.key.Data() + 16));
+    if (o.monitor)
     {
-        monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>(bus));
-        unit.SetExt(monitorExt);
+        r.monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>(o.bus));
+        unit.SetExt(r.monitorExt);
     }
     else
     {
         // The unit identifies itself from its memory side (model, version, features); the
         // bus side answers the tools' local-bus messages and the battery test.
-        busModel = std::make_shared<CUnitBusModel>(bus);
-        auto busExt = std::make_shared<CUnitBusExt>(busModel);
+        r.busModel = std::make_shared<CUnitBusModel>(o.bus);
+        auto busExt = std::make_shared<CUnitBusExt>(r.busModel);
         busExt->SetInfoAnswered(false);
         CUnitMemory::Identity id = unit.Memory().GetIdentity();
-        if (bus.battery)
+        if (o.bus.battery)
             id.features1 |= CUnitBusExt::s_CapBattery;
         else
             id.features1 &= ~CUnitBusExt::s_CapBattery;
         unit.Memory().SetIdentity(id);
         std::shared_ptr<CLiftUnitExt> ext = busExt;
-        if (!terms.devices.empty())
+        if (!o.terms.devices.empty())
         {
             auto termExt = std::make_shared<CTermDevExt>(busExt);
+            CTermDevExt::Options terms = o.terms;
             for (int i = 0; i < 3; ++i)
                 terms.firmware[i] = id.version[i];
             termExt->SetOptions(terms);
@@ -255,14 +275,122 @@ int main(int argc, char** argv)
         }
         unit.SetExt(ext);
     }
+    // A unit out of the box runs a program from page 1: the version it identifies with.
+    CIapDevice& iap = unit.Iap();
+    const CUnitMemory::Identity id = unit.Memory().GetIdentity();
+    std::lock_guard lk(iap.m_Mutex);
+    iap.m_FragMs = o.fragMs;
+    iap.InstallFactory(id.version, "LB7");
+}
+
+// The keypad's display bytes b0 to b5 (pushed to a subscribed keypad) of "display b0 ... b5",
+// or of "chart <letter> <hex word>": the bit image of a 32-bit word under a qualifier letter,
+// b0 the letter with bit 7 set, b1 to b4 the word, lowest byte first.
+static std::array<int, 6> DisplayBytes(const std::string& cmd, std::istringstream& in)
+{
+    std::array<int, 6> b{};
+    if (cmd == "display")
     {
-        // A unit out of the box runs a program from page 1: the version it identifies with.
-        CIapDevice& iap = unit.Iap();
-        const CUnitMemory::Identity id = unit.Memory().GetIdentity();
-        std::lock_guard lk(iap.m_Mutex);
-        iap.m_FragMs = fragMs;
-        iap.InstallFactory(id.version, "LB7");
+        for (int& v : b)
+            in >> v;
+        return b;
     }
+    std::string letter;
+    std::string word;
+    in >> letter >> word;
+    const std::uint32_t w = static_cast<std::uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
+    b[0] = (letter.empty() ? 'B' : letter[0]) | 0x80;
+    for (int i = 0; i < 4; ++i)
+        b[1 + i] = static_cast<int>((w >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// One line of standard input, a command to the running unit; false for "quit".
+static bool Command(RunningUnit& r, const std::string& line)
+{
+    CLiftUnit& unit = r.unit;
+    std::istringstream in(line);
+    std::string cmd, arg;
+    in >> cmd;
+    if (cmd == "quit")
+        return false;
+    if (cmd == "moves")
+    {
+        std::printf("moves");
+        if (r.monitorExt)
+            for (int floor : r.monitorExt->Moves())
+                std::printf(" %d", floor);
+        std::printf("\n");
+    }
+    else if (cmd == "iap")
+        IapCommand(unit.Iap(), in);
+    else if (cmd == "state")
+    {
+        int type = 0;
+        in >> type >> arg;
+        unit.SetSubMessage(type, ParseHex(arg));
+    }
+    else if (cmd == "report")
+    {
+        std::vector<int> types;
+        int t;
+        while (in >> t)
+            types.push_back(t);
+        unit.SendReport(types);
+    }
+    else if (cmd == "silent" || cmd == "wrongkey" || cmd == "noack")
+    {
+        in >> arg;
+        bool on = arg == "on";
+        if (cmd == "silent")
+            unit.SetSilent(on);
+        else if (cmd == "wrongkey")
+            unit.SetWrongKey(on);
+        else
+            unit.SetNoAck(on);
+    }
+    else if ((cmd == "buttons" || cmd == "online") && r.cloudSim)
+    {
+        in >> arg;
+        if (cmd == "buttons")
+            r.cloudSim->SetButtonsPressed(arg == "on");
+        else
+            r.cloudSim->SetUnitOnline(arg == "on");
+    }
+    else if ((cmd == "display" || cmd == "chart") && r.busModel)
+        r.busModel->SetRmemDisplay(DisplayBytes(cmd, in));
+    else if (cmd == "newport")
+        std::printf("port %d\n", unit.ChangePort());
+    else if (cmd == "close")
+        unit.SendCloseLink();
+    else if (cmd == "voice")
+    {
+        unsigned char v[96] = {};
+        unit.SendVoice(v);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    UnitOptions o;
+    // The key is wiped from the process's environment and command line once read.
+    std::string key;
+    // 32 characters 0-9/A-F are a key as it stands, anything else a pass phrase: the tools'
+    // rule for their -k.
+    if (CSecretArgs::Take(CSecretArgs::s_EnvUnitKey, {"-k"}, argc, argv, key))
+        o.unit.key = CToolOptions::KeyHexOrPhrase(DBString(key));
+    CSecretArgs::Clear(key);
+    if (!ReadOptions(argc, argv, o))
+        return 2;
+    if (!ReadInstallation(o))
+        return 1;
+    if (o.intercom)
+        return RunIntercom();
+    CLiftUnit unit(o.unit);
+    RunningUnit r{unit, nullptr, nullptr, nullptr};
+    SetUpUnit(r, o);
     try
     {
         unit.Start();
@@ -272,20 +400,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (opt.pty)
+    if (o.unit.pty)
         std::printf("pty %s\n", unit.PtyName().c_str());
     else
         std::printf("port %d\n", unit.Port());
-    std::unique_ptr<CCloudSim> cloudSim;
-    if (cloud && !opt.pty)
+    if (o.cloud && !o.unit.pty)
     {
-        cloudOpt.unitNode = opt.node;
-        cloudOpt.unitPort = unit.Port();
-        cloudOpt.unitKey = opt.key;
-        cloudSim = std::make_unique<CCloudSim>(cloudOpt);
+        o.cloudSim.unitNode = o.unit.node;
+        o.cloudSim.unitPort = unit.Port();
+        o.cloudSim.unitKey = o.unit.key;
+        r.cloudSim = std::make_unique<CCloudSim>(o.cloudSim);
         try
         {
-            cloudSim->Start();
+            r.cloudSim->Start();
         }
         catch (const std::exception& e)
         {
@@ -293,98 +420,15 @@ int main(int argc, char** argv)
             unit.Stop();
             return 1;
         }
-        std::printf("cloud %d %d\n", cloudSim->PortButtons(), cloudSim->PortKey());
+        std::printf("cloud %d %d\n", r.cloudSim->PortButtons(), r.cloudSim->PortKey());
     }
     std::fflush(stdout);
     std::string line;
-    while (std::getline(std::cin, line))
+    while (std::getline(std::cin, line) && Command(r, line))
     {
-        std::istringstream in(line);
-        std::string cmd, arg;
-        in >> cmd;
-        if (cmd == "quit")
-            break;
-        if (cmd == "moves")
-        {
-            std::printf("moves");
-            if (monitorExt)
-                for (int floor : monitorExt->Moves())
-                    std::printf(" %d", floor);
-            std::printf("\n");
-            std::fflush(stdout);
-            continue;
-        }
-        if (cmd == "iap")
-            IapCommand(unit.Iap(), in);
-        else if (cmd == "state")
-        {
-            int type = 0;
-            in >> type >> arg;
-            unit.SetSubMessage(type, ParseHex(arg));
-        }
-        else if (cmd == "report")
-        {
-            std::vector<int> types;
-            int t;
-            while (in >> t)
-                types.push_back(t);
-            unit.SendReport(types);
-        }
-        else if (cmd == "silent" || cmd == "wrongkey" || cmd == "noack")
-        {
-            in >> arg;
-            bool on = arg == "on";
-            if (cmd == "silent")
-                unit.SetSilent(on);
-            else if (cmd == "wrongkey")
-                unit.SetWrongKey(on);
-            else
-                unit.SetNoAck(on);
-        }
-        else if ((cmd == "buttons" || cmd == "online") && cloudSim)
-        {
-            in >> arg;
-            if (cmd == "buttons")
-                cloudSim->SetButtonsPressed(arg == "on");
-            else
-                cloudSim->SetUnitOnline(arg == "on");
-        }
-        else if ((cmd == "display" || cmd == "chart") && busModel)
-        {
-            // The keypad's display bytes b0 to b5 (pushed to a subscribed keypad); a chart is
-            // the bit image of a 32-bit word under a qualifier letter: b0 the letter with
-            // bit 7 set, b1 to b4 the word, lowest byte first.
-            std::array<int, 6> b{};
-            if (cmd == "display")
-            {
-                for (int& v : b)
-                    in >> v;
-            }
-            else
-            {
-                std::string letter;
-                std::string word;
-                in >> letter >> word;
-                const std::uint32_t w = static_cast<std::uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
-                b[0] = (letter.empty() ? 'B' : letter[0]) | 0x80;
-                for (int i = 0; i < 4; ++i)
-                    b[1 + i] = static_cast<int>((w >> (8 * i)) & 0xFF);
-            }
-            busModel->SetRmemDisplay(b);
-        }
-        else if (cmd == "newport")
-            std::printf("port %d\n", unit.ChangePort());
-        else if (cmd == "close")
-            unit.SendCloseLink();
-        else if (cmd == "voice")
-        {
-            unsigned char v[96] = {};
-            unit.SendVoice(v);
-        }
-        std::fflush(stdout);
     }
-    if (cloudSim)
-        cloudSim->Stop();
+    if (r.cloudSim)
+        r.cloudSim->Stop();
     unit.Stop();
     for (auto& l : unit.Log())
         std::fprintf(stderr, "%s\n", l.c_str());

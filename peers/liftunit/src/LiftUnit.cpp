@@ -327,7 +327,7 @@ void CLiftUnit::Acknowledge(int& ackIdent)
     SendOwnLocked(ack, ackIdent);
 }
 
-void CLiftUnit::ReportLocked(const CIdentV7& to, const std::vector<int>& types)
+std::vector<unsigned char> CLiftUnit::ChainLocked(const std::vector<int>& types, size_t most) const
 {
     std::vector<unsigned char> chain;
     for (int t : types)
@@ -336,10 +336,16 @@ void CLiftUnit::ReportLocked(const CIdentV7& to, const std::vector<int>& types)
         if (it == m_Model.end())
             continue;
         auto sub = BuildSub(t, it->second);
-        if (chain.size() + sub.size() > CPackV7::s_MaxDataPayload - 13)
+        if (chain.size() + sub.size() > most)
             break;
         chain.insert(chain.end(), sub.begin(), sub.end());
     }
+    return chain;
+}
+
+void CLiftUnit::ReportLocked(const CIdentV7& to, const std::vector<int>& types)
+{
+    const std::vector<unsigned char> chain = ChainLocked(types, CPackV7::s_MaxDataPayload - 13);
     CPackV7 rep;
     rep.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, chain.data(),
                static_cast<int>(chain.size()));
@@ -503,6 +509,98 @@ void CLiftUnit::HandleDatagram(const unsigned char* data, int n, const in6_addr&
     m_Cond.notify_all();
 }
 
+bool CLiftUnit::SeenBeforeLocked(const CPackV7& p, int& ackIdent)
+{
+    auto now = Clock::now();
+    for (auto it = m_Seen.begin(); it != m_Seen.end();)
+        it = now - it->second > std::chrono::seconds(60) ? m_Seen.erase(it) : std::next(it);
+    const long long key = (static_cast<long long>(p.Src().GetNode()) << 8) | p.Ident();
+    auto seen = m_Seen.find(key);
+    ackIdent = p.Ident();
+    if (seen != m_Seen.end())
+    {
+        seen->second = now;
+        ++m_Stats.repeats;
+        Acknowledge(ackIdent);
+        return true;
+    }
+    m_Seen[key] = now;
+    // Like the protocol's reply list, a unit knows only the last ten idents of a sender:
+    // idents come round again after 255 packets, well within a minute of programming.
+    auto mine = [&](const auto& e) { return (e.first >> 8) == p.Src().GetNode(); };
+    while (std::count_if(m_Seen.begin(), m_Seen.end(), mine) > 10)
+    {
+        auto oldest = m_Seen.end();
+        for (auto it = m_Seen.begin(); it != m_Seen.end(); ++it)
+            if (mine(*it) && (oldest == m_Seen.end() || it->second < oldest->second))
+                oldest = it;
+        m_Seen.erase(oldest);
+    }
+    return false;
+}
+
+void CLiftUnit::AnswerStateLocked(const CPackV7& p, int& ackIdent)
+{
+    ++m_Stats.stateAsks;
+    std::vector<int> types;
+    for (int i = 14; i < p.Len() && types.size() < 32; ++i)
+        types.push_back(p.Data()[i]);
+    const std::vector<unsigned char> chain = ChainLocked(types, 900);
+    CPackV7 rep;
+    rep.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, chain.data(),
+               static_cast<int>(chain.size()));
+    SendOwnLocked(rep, ackIdent);
+}
+
+void CLiftUnit::TakeSubscriptionsLocked(const CPackV7& p)
+{
+    const int count = p.Len() > 14 ? p.Data()[14] : 0;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < count && 15 + 28 * (i + 1) <= p.Len(); ++i)
+    {
+        const unsigned char* r = p.Data() + 15 + 28 * i;
+        if (r[0] != 0xFF || r[1] != 0xFF)
+        {
+            LogLine("subscription record without its mark refused");
+            continue;
+        }
+        Subscription s;
+        s.subscriber = p.Src().GetNodeIdent();
+        s.p1 = r[2];
+        s.p2 = r[3];
+        s.p3 = r[4];
+        int n = std::min<int>(r[11], 16);
+        if (r[9] == 4 && r[10] == 10 && n >= 1 && r[12] == 0x80)
+            for (int k = 1; k < n; ++k)
+                s.types.push_back(r[12 + k]);
+        subs.push_back(s);
+    }
+    std::erase_if(m_Subs, [&](const Subscription& s) { return s.subscriber == p.Src(); });
+    m_Subs.insert(m_Subs.end(), subs.begin(), subs.end());
+}
+
+void CLiftUnit::AnswerBusMesLocked(const CPackV7& p, int& ackIdent)
+{
+    ++m_Stats.busIn;
+    CMes m;
+    if (!p.GetMes(m))
+    {
+        LogLine("bus message packet with a wrong length refused:" + Hex(p.Data(), p.Len()));
+        return;
+    }
+    if (m.m_Typ == CMes::mesGgs)
+    {
+        m_Ggs = m[0] != 0;
+        ++(m_Ggs ? m_Stats.ggsOn : m_Stats.ggsOff);
+    }
+    auto it = m_BusTable.find(std::vector<unsigned char>(m.m_Mes, m.m_Mes + m.m_Len));
+    if (it != m_BusTable.end())
+    {
+        CPackV7 ans(it->second);
+        SendOwnLocked(ans, ackIdent);
+    }
+}
+
 void CLiftUnit::HandlePacket(const CPackV7& p)
 {
     if (p.Repl() != 0)
@@ -520,34 +618,8 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
         return;
     }
     int ackIdent = 0;
-    if (p.IsInIdent() && p.Ident() != 0)
-    {
-        auto now = Clock::now();
-        for (auto it = m_Seen.begin(); it != m_Seen.end();)
-            it = now - it->second > std::chrono::seconds(60) ? m_Seen.erase(it) : std::next(it);
-        const long long key = (static_cast<long long>(p.Src().GetNode()) << 8) | p.Ident();
-        auto seen = m_Seen.find(key);
-        ackIdent = p.Ident();
-        if (seen != m_Seen.end())
-        {
-            seen->second = now;
-            ++m_Stats.repeats;
-            Acknowledge(ackIdent);
-            return;
-        }
-        m_Seen[key] = now;
-        // Like the protocol's reply list, a unit knows only the last ten idents of a sender:
-        // idents come round again after 255 packets, well within a minute of programming.
-        auto mine = [&](const auto& e) { return (e.first >> 8) == p.Src().GetNode(); };
-        while (std::count_if(m_Seen.begin(), m_Seen.end(), mine) > 10)
-        {
-            auto oldest = m_Seen.end();
-            for (auto it = m_Seen.begin(); it != m_Seen.end(); ++it)
-                if (mine(*it) && (oldest == m_Seen.end() || it->second < oldest->second))
-                    oldest = it;
-            m_Seen.erase(oldest);
-        }
-    }
+    if (p.IsInIdent() && p.Ident() != 0 && SeenBeforeLocked(p, ackIdent))
+        return;
     if (p.Class() == CPackV7::classData && p.Type() == 0)
         return;  // an acknowledgement and nothing else
     ++m_Stats.handled;
@@ -568,53 +640,9 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
             LogLine("voice packet of " + std::to_string(p.Len()) + " bytes refused");
     }
     else if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typState && p.Ask() == 0 && p.Dir() == 1)
-    {
-        ++m_Stats.stateAsks;
-        std::vector<int> types;
-        for (int i = 14; i < p.Len() && types.size() < 32; ++i)
-            types.push_back(p.Data()[i]);
-        std::vector<unsigned char> chain;
-        for (int t : types)
-        {
-            auto it = m_Model.find(t);
-            if (it == m_Model.end())
-                continue;
-            auto sub = BuildSub(t, it->second);
-            if (chain.size() + sub.size() > 900)
-                break;
-            chain.insert(chain.end(), sub.begin(), sub.end());
-        }
-        CPackV7 rep;
-        rep.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, chain.data(),
-                   static_cast<int>(chain.size()));
-        SendOwnLocked(rep, ackIdent);
-    }
+        AnswerStateLocked(p, ackIdent);
     else if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typSubscr && p.Ask() == 1)
-    {
-        const int count = p.Len() > 14 ? p.Data()[14] : 0;
-        std::vector<Subscription> subs;
-        for (int i = 0; i < count && 15 + 28 * (i + 1) <= p.Len(); ++i)
-        {
-            const unsigned char* r = p.Data() + 15 + 28 * i;
-            if (r[0] != 0xFF || r[1] != 0xFF)
-            {
-                LogLine("subscription record without its mark refused");
-                continue;
-            }
-            Subscription s;
-            s.subscriber = p.Src().GetNodeIdent();
-            s.p1 = r[2];
-            s.p2 = r[3];
-            s.p3 = r[4];
-            int n = std::min<int>(r[11], 16);
-            if (r[9] == 4 && r[10] == 10 && n >= 1 && r[12] == 0x80)
-                for (int k = 1; k < n; ++k)
-                    s.types.push_back(r[12 + k]);
-            subs.push_back(s);
-        }
-        std::erase_if(m_Subs, [&](const Subscription& s) { return s.subscriber == p.Src(); });
-        m_Subs.insert(m_Subs.end(), subs.begin(), subs.end());
-    }
+        TakeSubscriptionsLocked(p);
     else if (p.IsRestart())
     {
         ++m_Stats.restarts;
@@ -630,26 +658,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
         ++(m_Ggs ? m_Stats.ggsOn : m_Stats.ggsOff);
     }
     else if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typMes)
-    {
-        ++m_Stats.busIn;
-        CMes m;
-        if (!p.GetMes(m))
-            LogLine("bus message packet with a wrong length refused:" + Hex(p.Data(), p.Len()));
-        else
-        {
-            if (m.m_Typ == CMes::mesGgs)
-            {
-                m_Ggs = m[0] != 0;
-                ++(m_Ggs ? m_Stats.ggsOn : m_Stats.ggsOff);
-            }
-            auto it = m_BusTable.find(std::vector<unsigned char>(m.m_Mes, m.m_Mes + m.m_Len));
-            if (it != m_BusTable.end())
-            {
-                CPackV7 ans(it->second);
-                SendOwnLocked(ans, ackIdent);
-            }
-        }
-    }
+        AnswerBusMesLocked(p, ackIdent);
     else if (!HandleMemoryLocked(p, ackIdent) && !HandleIapLocked(p, ackIdent))
         LogLine("packet of class " + std::to_string(p.Class()) + " type " + std::to_string(p.Type()) +
                 " not understood:" + Hex(p.Data(), p.Len()));

@@ -157,6 +157,15 @@ private:
     void FeedSerial(const unsigned char* b, int n);
     void HandleDatagram(const unsigned char* data, int n, const in6_addr& from, int port);
     void HandlePacket(const CPackV7& p);
+    // A packet that wants an acknowledgement and came before (acknowledged again) is true;
+    // else false, the packet remembered and its ident owed an acknowledgement (locked).
+    bool SeenBeforeLocked(const CPackV7& p, int& ackIdent);
+    // The answer to a state request: the sub-messages asked for that the unit holds (locked).
+    void AnswerStateLocked(const CPackV7& p, int& ackIdent);
+    // A subscription's records take the place of the subscriber's earlier ones (locked).
+    void TakeSubscriptionsLocked(const CPackV7& p);
+    // A local-bus message: answered from the bus table where it names one (locked).
+    void AnswerBusMesLocked(const CPackV7& p, int& ackIdent);
     // Sends an own packet (locked); ackIdent: the program's ident owed an acknowledgement.
     bool SendOwnLocked(CPackV7 pack, int& ackIdent);
     bool TransmitLocked(CPackV7& pack);  // to the program of the packet in hand
@@ -167,6 +176,9 @@ private:
     // Drops what the unit still owes the program with this node (it ended the link).
     void ForgetLocked(int node);
     void ReportLocked(const CIdentV7& to, const std::vector<int>& types);
+    // The sub-messages of `types` the unit holds, one after another, no more than `most`
+    // bytes of them (locked).
+    std::vector<unsigned char> ChainLocked(const std::vector<int>& types, size_t most) const;
     // Sends the acknowledgement still owed alone (locked).
     void Acknowledge(int& ackIdent);
     // The socket that reaches the address (IPv4-mapped: the 127.0.0.1 one).

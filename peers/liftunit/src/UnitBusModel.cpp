@@ -80,6 +80,90 @@ CUnitBusModel::WordSet CUnitBusModel::ConfiguredWords()
     return s;
 }
 
+void CUnitBusModel::BatteryServiceLocked(const CMes& req, std::vector<CMes>& out)
+{
+    const int command = req.m_Len > 7 ? req.m_Mes[7] : 0;
+    const Battery b = command == 0 ? PollLocked() : CommandLocked(command);
+    std::array<unsigned char, 33> rec{};
+    rec[0] = static_cast<unsigned char>(b.ucur);
+    rec[1] = static_cast<unsigned char>(b.uzar);
+    rec[2] = static_cast<unsigned char>(b.ustart);
+    rec[3] = static_cast<unsigned char>(b.ufinish);
+    rec[4] = static_cast<unsigned char>(b.minutes);
+    rec[5] = static_cast<unsigned char>(b.state);
+    rec[6] = static_cast<unsigned char>(b.period);
+    std::array<unsigned char, 46> s{};
+    s[0] = CMes::serv4;
+    const auto packed = Pack33(rec);
+    std::copy(packed.begin(), packed.end(), s.begin() + 2);
+    out.emplace_back(req.m_OrigUM, req.m_OrigSlot, req.m_DestUM, req.m_DestSlot, CMes::mesServiceReply, s.data(),
+                     static_cast<int>(s.size()));
+}
+
+void CUnitBusModel::WordsLocked(const CMes& req, int dev, const unsigned char* data, int n, std::vector<CMes>& out)
+{
+    if (n == 0) {
+        // Words are reported one by one; the unit walks them in turn.
+        ++m_WordAsks;
+        const int i = m_NextWord;
+        m_NextWord = (m_NextWord + 1) % 32;
+        const unsigned char w[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(m_Words[i] & 255),
+                                    static_cast<unsigned char>(m_Words[i] >> 8)};
+        const unsigned char d[3] = {static_cast<unsigned char>(m_Defaults[i] & 255),
+                                    static_cast<unsigned char>(m_Defaults[i] >> 8), 0};
+        std::vector<unsigned char> chars = Packed(w, 3);
+        const std::vector<unsigned char> def = Packed(d, 3);
+        chars.insert(chars.end(), def.begin(), def.end());
+        out.push_back(Reply(req, dev, 15, chars, true));
+        return;
+    }
+    if (n < 4)
+        return;
+    unsigned char b[3] = {};
+    CMes::Conv6To8(4, data, 0, b, 3);
+    if ((b[0] & 0x80) == 0) {
+        // The word form asks for one word by its index (the memory tools read the
+        // image this way): the index, then the word, low byte first.
+        ++m_WordAsks;
+        const int i = b[0] & 0x7F;
+        const std::uint16_t w = i < 32 ? m_Words[i] : 0;
+        const unsigned char a[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(w & 255),
+                                    static_cast<unsigned char>(w >> 8)};
+        out.push_back(Reply(req, dev, 15, Packed(a, 3), true));
+        return;
+    }
+    const int addr = (b[0] & 0x7F) | ((b[1] & 0x3F) << 7);
+    m_Writes.push_back({addr, b[2]});
+    if (!m_WriteFault && addr < 64) {
+        std::uint16_t& w = m_Words[addr / 2];
+        w = (addr & 1) ? static_cast<std::uint16_t>((w & 0x00FF) | (b[2] << 8))
+                       : static_cast<std::uint16_t>((w & 0xFF00) | b[2]);
+    }
+    out.push_back(Reply(req, dev, 15, std::vector<unsigned char>(data, data + 4), !m_WriteFault));
+}
+
+void CUnitBusModel::Service18Locked(const CMes& req, int dev, const unsigned char* data, int n, std::vector<CMes>& out)
+{
+    unsigned char b[3] = {};
+    CMes::Conv6To8(std::min(n, 4), data, 0, b, 3);
+    if (b[0] == 2) {
+        ++m_Restarts;  // no answer: the unit restarts
+        return;
+    }
+    if (b[0] == CMes::serv18Sub63) {
+        out.push_back(Reply(req, dev, 18, {63, 0, 0, static_cast<unsigned char>(m_Opt.battery ? 2 : 0)}, true));
+        return;
+    }
+    if (b[0] == CMes::serv18Sub11) {
+        const Battery bat = b[1] == 0 ? PollLocked() : CommandLocked(b[1]);
+        unsigned char rec[33] = {11, static_cast<unsigned char>(bat.ucur), static_cast<unsigned char>(bat.uzar),
+                                 static_cast<unsigned char>(bat.ustart), static_cast<unsigned char>(bat.ufinish),
+                                 static_cast<unsigned char>(bat.minutes), static_cast<unsigned char>(bat.state),
+                                 static_cast<unsigned char>(bat.period)};
+        out.push_back(Reply(req, dev, 18, Packed(rec, 33), true));
+    }
+}
+
 void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
 {
     std::lock_guard lk(m_Mutex);
@@ -93,22 +177,7 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
         return;
     }
     if (type == CMes::mesService && req.m_Len > 6 && req.m_Mes[6] == CMes::serv4) {
-        const int command = req.m_Len > 7 ? req.m_Mes[7] : 0;
-        const Battery b = command == 0 ? PollLocked() : CommandLocked(command);
-        std::array<unsigned char, 33> rec{};
-        rec[0] = static_cast<unsigned char>(b.ucur);
-        rec[1] = static_cast<unsigned char>(b.uzar);
-        rec[2] = static_cast<unsigned char>(b.ustart);
-        rec[3] = static_cast<unsigned char>(b.ufinish);
-        rec[4] = static_cast<unsigned char>(b.minutes);
-        rec[5] = static_cast<unsigned char>(b.state);
-        rec[6] = static_cast<unsigned char>(b.period);
-        std::array<unsigned char, 46> s{};
-        s[0] = CMes::serv4;
-        const auto packed = Pack33(rec);
-        std::copy(packed.begin(), packed.end(), s.begin() + 2);
-        out.emplace_back(req.m_OrigUM, req.m_OrigSlot, req.m_DestUM, req.m_DestSlot, CMes::mesServiceReply, s.data(),
-                         static_cast<int>(s.size()));
+        BatteryServiceLocked(req, out);
         return;
     }
     if (type != CMes::mesDevAsk || req.m_Len < 8)
@@ -144,68 +213,12 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
         Keypad(req, dev, data, k, extra, out);
         return;
     }
-    case 15: {
-        if (n == 0) {
-            // Words are reported one by one; the unit walks them in turn.
-            ++m_WordAsks;
-            const int i = m_NextWord;
-            m_NextWord = (m_NextWord + 1) % 32;
-            const unsigned char w[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(m_Words[i] & 255),
-                                        static_cast<unsigned char>(m_Words[i] >> 8)};
-            const unsigned char d[3] = {static_cast<unsigned char>(m_Defaults[i] & 255),
-                                        static_cast<unsigned char>(m_Defaults[i] >> 8), 0};
-            std::vector<unsigned char> chars = Packed(w, 3);
-            const std::vector<unsigned char> def = Packed(d, 3);
-            chars.insert(chars.end(), def.begin(), def.end());
-            out.push_back(Reply(req, dev, 15, chars, true));
-            return;
-        }
-        if (n < 4)
-            return;
-        unsigned char b[3] = {};
-        CMes::Conv6To8(4, data, 0, b, 3);
-        if ((b[0] & 0x80) == 0) {
-            // The word form asks for one word by its index (the memory tools read the
-            // image this way): the index, then the word, low byte first.
-            ++m_WordAsks;
-            const int i = b[0] & 0x7F;
-            const std::uint16_t w = i < 32 ? m_Words[i] : 0;
-            const unsigned char a[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(w & 255),
-                                        static_cast<unsigned char>(w >> 8)};
-            out.push_back(Reply(req, dev, 15, Packed(a, 3), true));
-            return;
-        }
-        const int addr = (b[0] & 0x7F) | ((b[1] & 0x3F) << 7);
-        m_Writes.push_back({addr, b[2]});
-        if (!m_WriteFault && addr < 64) {
-            std::uint16_t& w = m_Words[addr / 2];
-            w = (addr & 1) ? static_cast<std::uint16_t>((w & 0x00FF) | (b[2] << 8))
-                           : static_cast<std::uint16_t>((w & 0xFF00) | b[2]);
-        }
-        out.push_back(Reply(req, dev, 15, std::vector<unsigned char>(data, data + 4), !m_WriteFault));
+    case 15:
+        WordsLocked(req, dev, data, n, out);
         return;
-    }
-    case 18: {
-        unsigned char b[3] = {};
-        CMes::Conv6To8(std::min(n, 4), data, 0, b, 3);
-        if (b[0] == 2) {
-            ++m_Restarts;  // no answer: the unit restarts
-            return;
-        }
-        if (b[0] == CMes::serv18Sub63) {
-            out.push_back(Reply(req, dev, 18, {63, 0, 0, static_cast<unsigned char>(m_Opt.battery ? 2 : 0)}, true));
-            return;
-        }
-        if (b[0] == CMes::serv18Sub11) {
-            const Battery bat = b[1] == 0 ? PollLocked() : CommandLocked(b[1]);
-            unsigned char rec[33] = {11, static_cast<unsigned char>(bat.ucur), static_cast<unsigned char>(bat.uzar),
-                                     static_cast<unsigned char>(bat.ustart), static_cast<unsigned char>(bat.ufinish),
-                                     static_cast<unsigned char>(bat.minutes), static_cast<unsigned char>(bat.state),
-                                     static_cast<unsigned char>(bat.period)};
-            out.push_back(Reply(req, dev, 18, Packed(rec, 33), true));
-        }
+    case 18:
+        Service18Locked(req, dev, data, n, out);
         return;
-    }
     default:
         return;
     }

@@ -119,6 +119,14 @@ protected:
 private:
     CMes DisplayLocked() const;
     void Keypad(const CMes& req, int dev, const unsigned char* data, int n, int extra, std::vector<CMes>& out);
+    // The battery test by the unit's service message 4: a poll, or a command (locked).
+    void BatteryServiceLocked(const CMes& req, std::vector<CMes>& out);
+    // The parameter words (ask 15): the next word in turn, one word by its index, or a
+    // write of one byte (locked).
+    void WordsLocked(const CMes& req, int dev, const unsigned char* data, int n, std::vector<CMes>& out);
+    // The service asks of ask 18: a restart, the unit's service features, the battery
+    // test (locked).
+    void Service18Locked(const CMes& req, int dev, const unsigned char* data, int n, std::vector<CMes>& out);
     Battery PollLocked();
     Battery CommandLocked(int command);
 

@@ -60,6 +60,58 @@ CPackV7 CUnitMemory::Answer(int kind, const std::vector<unsigned char>& data) co
     return a;
 }
 
+void CUnitMemory::AnswerWhoLocked(int kind, std::vector<CPackV7>& out)
+{
+    if (m_Refusal != 0)
+    {
+        const unsigned char code = static_cast<unsigned char>(m_Refusal);
+        CPackV7 r;
+        r.SetLink(typLinkRefused, &code, 1);
+        out.push_back(r);
+        return;
+    }
+    std::vector<unsigned char> a(17, 0);
+    a[0] = static_cast<unsigned char>(m_Id.model);
+    a[1] = static_cast<unsigned char>(m_Id.variant);
+    a[10] = static_cast<unsigned char>(m_Id.kind);
+    for (int i = 0; i < 3; ++i)
+        a[12 + i] = static_cast<unsigned char>(m_Id.version[i]);
+    a[15] = static_cast<unsigned char>(m_Id.features1);
+    a[16] = static_cast<unsigned char>(m_Id.features2);
+    out.push_back(Answer(kind, a));
+}
+
+void CUnitMemory::AnswerMemoryLocked(int kind, const unsigned char* d, int n, std::vector<CPackV7>& out)
+{
+    if (n < 4)
+        return;
+    const int offset = d[0] | (d[1] << 8);
+    const int count = d[2];
+    const bool write = d[3] == 1;
+    std::vector<unsigned char> a{d[0], d[1], d[2], 0};
+    if (offset + count > s_Size || (write && n < 4 + count))
+    {
+        a[3] = 2;  // outside the image, or fewer bytes than announced
+        out.push_back(Answer(kind, a));
+        return;
+    }
+    if (write)
+    {
+        m_Writes.push_back({offset, count, std::vector<unsigned char>(d + 4, d + 4 + count)});
+        if (m_WriteSilent)
+            return;
+        a[3] = static_cast<unsigned char>(m_WriteResult);
+        if (m_WriteResult == 0)
+            std::copy(d + 4, d + 4 + count, m_Image.begin() + offset);
+        if (m_WriteAnswerLost)
+            return;
+        a.insert(a.end(), d + 4, d + 4 + count);
+    }
+    else
+        a.insert(a.end(), m_Image.begin() + offset, m_Image.begin() + offset + count);
+    out.push_back(Answer(kind, a));
+}
+
 bool CUnitMemory::Handle(const CPackV7& p, std::vector<CPackV7>& out)
 {
     std::lock_guard lk(m_Mutex);
@@ -78,57 +130,11 @@ bool CUnitMemory::Handle(const CPackV7& p, std::vector<CPackV7>& out)
     switch (kind)
     {
     case askWho:
-    {
-        if (m_Refusal != 0)
-        {
-            const unsigned char code = static_cast<unsigned char>(m_Refusal);
-            CPackV7 r;
-            r.SetLink(typLinkRefused, &code, 1);
-            out.push_back(r);
-            return true;
-        }
-        std::vector<unsigned char> a(17, 0);
-        a[0] = static_cast<unsigned char>(m_Id.model);
-        a[1] = static_cast<unsigned char>(m_Id.variant);
-        a[10] = static_cast<unsigned char>(m_Id.kind);
-        for (int i = 0; i < 3; ++i)
-            a[12 + i] = static_cast<unsigned char>(m_Id.version[i]);
-        a[15] = static_cast<unsigned char>(m_Id.features1);
-        a[16] = static_cast<unsigned char>(m_Id.features2);
-        out.push_back(Answer(kind, a));
+        AnswerWhoLocked(kind, out);
         return true;
-    }
     case askMemory:
-    {
-        if (n < 4)
-            return true;
-        const int offset = d[0] | (d[1] << 8);
-        const int count = d[2];
-        const bool write = d[3] == 1;
-        std::vector<unsigned char> a{d[0], d[1], d[2], 0};
-        if (offset + count > s_Size || (write && n < 4 + count))
-        {
-            a[3] = 2;  // outside the image, or fewer bytes than announced
-            out.push_back(Answer(kind, a));
-            return true;
-        }
-        if (write)
-        {
-            m_Writes.push_back({offset, count, std::vector<unsigned char>(d + 4, d + 4 + count)});
-            if (m_WriteSilent)
-                return true;
-            a[3] = static_cast<unsigned char>(m_WriteResult);
-            if (m_WriteResult == 0)
-                std::copy(d + 4, d + 4 + count, m_Image.begin() + offset);
-            if (m_WriteAnswerLost)
-                return true;
-            a.insert(a.end(), d + 4, d + 4 + count);
-        }
-        else
-            a.insert(a.end(), m_Image.begin() + offset, m_Image.begin() + offset + count);
-        out.push_back(Answer(kind, a));
+        AnswerMemoryLocked(kind, d, n, out);
         return true;
-    }
     case askLinkState:
     {
         const int k = n > 0 ? d[0] : 1;

@@ -92,6 +92,10 @@ public:
 
 private:
     CPackV7 Answer(int kind, const std::vector<unsigned char>& data) const;
+    // Who the unit is (or its refusal of the link), as its identity says (locked).
+    void AnswerWhoLocked(int kind, std::vector<CPackV7>& out);
+    // A read or write of `n` bytes of the ask at `d` in the unit's memory image (locked).
+    void AnswerMemoryLocked(int kind, const unsigned char* d, int n, std::vector<CPackV7>& out);
 
     std::mutex m_Mutex;
     std::vector<unsigned char> m_Image;

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,99 @@ wxRect TitleBarOf(const wxRect& framed, WXWidget window)
 {
     const int top = std::max(24, FrameExtentsOf(window).value_or(FrameExtents{}).top);
     return wxRect(framed.x, framed.y, framed.width, top);
+}
+
+// The grabs of the server taken and given back meanwhile, the toolkit's calls still made.
+struct CountedGrabs {
+    static inline int taken = 0;
+    static inline int given = 0;
+    static inline int held = 0;
+    static inline bool real = false;
+    ServerGrabCalls before;
+    explicit CountedGrabs(bool realCalls) : before(SwapServerGrabCalls({Grab, Ungrab}))
+    {
+        taken = given = held = 0;
+        real = realCalls;
+    }
+    ~CountedGrabs() { SwapServerGrabCalls(before); }
+    static void Grab(GdkDisplay* d)
+    {
+        ++taken;
+        ++held;
+        if (real)
+            gdk_x11_display_grab(d);
+    }
+    static void Ungrab(GdkDisplay* d)
+    {
+        ++given;
+        --held;
+        if (real)
+            gdk_x11_display_ungrab(d);
+    }
+};
+
+// A grab left held freezes every other program on the display: the grab is given back on
+// every way out of the scope that took it, a throw from the look under it included.
+TEST(ServerGrab, IsGivenBackOnEveryWayOut)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    ASSERT_NE(display, nullptr);
+    struct Case {
+        const char* way;
+        int nested;     // grabs held inside the first
+        bool throws;    // the innermost scope throws
+        int takenOut;   // grabs taken in all
+    };
+    const Case cases[] = {
+        {"a return", 0, false, 1},
+        {"a throw", 0, true, 1},
+        {"a throw from a nested grab", 2, true, 3},
+        {"nested returns", 2, false, 3},
+    };
+    for (const Case& c : cases) {
+        const CountedGrabs counted(false);
+        const auto under = [&](auto&& self, int depth) -> void {
+            const ServerGrab grab(display);
+            EXPECT_EQ(CountedGrabs::held, depth + 1) << c.way;
+            if (depth < c.nested)
+                self(self, depth + 1);
+            else if (c.throws)
+                throw std::runtime_error("the look failed");
+        };
+        bool thrown = false;
+        try {
+            under(under, 0);
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.throws) << c.way;
+        EXPECT_EQ(CountedGrabs::taken, c.takenOut) << c.way;
+        EXPECT_EQ(CountedGrabs::given, CountedGrabs::taken) << c.way;
+        EXPECT_EQ(CountedGrabs::held, 0) << c.way;
+    }
+}
+
+// Windows claiming, renewing, refitting and stepping out from under one kept on top give back
+// every grab they took.
+TEST(ServerGrab, PlacingWindowsGivesBackEveryGrab)
+{
+    const CountedGrabs counted(true);
+    const wxRect area = WorkAreaOf(nullptr);
+    auto* under = new wxFrame(nullptr, wxID_ANY, "under", area.GetPosition(), wxSize(300, 200));
+    auto* onTop = new wxFrame(nullptr, wxID_ANY, "on top", area.GetPosition(), wxSize(300, 200),
+                              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP);
+    under->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(under));
+    onTop->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(onTop));
+    under->SetSize(wxSize(360, 240));
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(under));
+    EXPECT_GT(CountedGrabs::taken, 0);
+    EXPECT_EQ(CountedGrabs::given, CountedGrabs::taken);
+    EXPECT_EQ(CountedGrabs::held, 0);
+    under->Destroy();
+    onTop->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
 
 TEST(WindowPlace, ToolsStartedTogetherEachOpenOnAPlaceOfTheirOwn)

@@ -89,17 +89,89 @@ void Problem(std::vector<std::string>& out, const wxWindow* w, const std::string
     out.push_back(PathOf(w) + ": " + what);
 }
 
+// A text of `w` that needs more than `room` pixels.
+void TooWide(std::vector<std::string>& out, wxWindow* w, const wxString& text, int room, const char* what)
+{
+    const wxSize e = Extent(w, text);
+    if (e.x > room) {
+        std::ostringstream s;
+        s << what << " '" << Utf8(text.Left(60)) << "' needs " << e.x << " px, has " << room;
+        Problem(out, w, s.str());
+    }
+}
+
+// The headers of every column of a tree list; the texts of the columns after the first (the
+// first is indented by its level, and may be narrowed by the user).
+void CheckTreeList(std::vector<std::string>& out, wxTreeListCtrl* t)
+{
+    wxDataViewCtrl* view = t->GetDataView();
+    const unsigned columns = t->GetColumnCount();
+    for (unsigned c = 0; c < columns && view; ++c) {
+        wxDataViewColumn* col = view->GetColumn(c);
+        if (!col || col->IsHidden())
+            continue;
+        const int width = col->GetWidth();
+        if (!col->GetTitle().empty())
+            TooWide(out, t, col->GetTitle(), width - 12, "column header");
+        if (c == 0)
+            continue;
+        int rows = 0;
+        for (wxTreeListItem i = t->GetFirstItem(); i.IsOk() && rows < 500; i = t->GetNextItem(i), ++rows) {
+            const wxString cell = t->GetItemText(i, c);
+            if (cell.empty())
+                continue;
+            const wxSize e = Extent(view, cell);
+            if (e.x > width - 8) {
+                std::ostringstream s;
+                s << "cell " << rows << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
+                  << " px, column has " << width - 8;
+                Problem(out, t, s.str());
+                break;
+            }
+        }
+    }
+}
+
+// The headers and cells of a list in its report view.
+void CheckList(std::vector<std::string>& out, wxListCtrl* l)
+{
+    if (!l->InReportView())
+        return;
+    const int columns = l->GetColumnCount();
+    const long rows = std::min<long>(l->GetItemCount(), 500);
+    for (int c = 0; c < columns; ++c) {
+        const int width = l->GetColumnWidth(c);
+        if (width <= 0)
+            continue;
+        wxListItem head;
+        head.SetMask(wxLIST_MASK_TEXT);
+        l->GetColumn(c, head);
+        if (!head.GetText().empty())
+            TooWide(out, l, head.GetText(), width - 8, "column header");
+        // The first column also holds the row's picture, when the list has pictures.
+        int room = width - 8;
+        if (c == 0 && l->GetImageList(wxIMAGE_LIST_SMALL))
+            room -= 20;
+        for (long r = 0; r < rows; ++r) {
+            const wxString cell = l->GetItemText(r, c);
+            if (cell.empty())
+                continue;
+            const wxSize e = Extent(l, cell);
+            if (e.x > room) {
+                std::ostringstream s;
+                s << "cell " << r << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
+                  << " px, column has " << room;
+                Problem(out, l, s.str());
+                break;
+            }
+        }
+    }
+}
+
 void CheckText(std::vector<std::string>& out, wxWindow* w)
 {
     const wxSize size = w->GetSize();
-    auto tooWide = [&](const wxString& text, int room, const char* what) {
-        const wxSize e = Extent(w, text);
-        if (e.x > room) {
-            std::ostringstream s;
-            s << what << " '" << Utf8(text.Left(60)) << "' needs " << e.x << " px, has " << room;
-            Problem(out, w, s.str());
-        }
-    };
+    auto tooWide = [&](const wxString& text, int room, const char* what) { TooWide(out, w, text, room, what); };
     if (auto* t = wxDynamicCast(w, wxStaticText)) {
         if (t->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
             return;
@@ -153,69 +225,11 @@ void CheckText(std::vector<std::string>& out, wxWindow* w)
         return;
     }
     if (auto* t = dynamic_cast<wxTreeListCtrl*>(w)) {
-        // Headers of every column; the texts of the columns after the first (the first is
-        // indented by its level, and may be narrowed by the user).
-        wxDataViewCtrl* view = t->GetDataView();
-        const unsigned columns = t->GetColumnCount();
-        for (unsigned c = 0; c < columns && view; ++c) {
-            wxDataViewColumn* col = view->GetColumn(c);
-            if (!col || col->IsHidden())
-                continue;
-            const int width = col->GetWidth();
-            if (!col->GetTitle().empty())
-                tooWide(col->GetTitle(), width - 12, "column header");
-            if (c == 0)
-                continue;
-            int rows = 0;
-            for (wxTreeListItem i = t->GetFirstItem(); i.IsOk() && rows < 500; i = t->GetNextItem(i), ++rows) {
-                const wxString cell = t->GetItemText(i, c);
-                if (cell.empty())
-                    continue;
-                const wxSize e = Extent(view, cell);
-                if (e.x > width - 8) {
-                    std::ostringstream s;
-                    s << "cell " << rows << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
-                      << " px, column has " << width - 8;
-                    Problem(out, w, s.str());
-                    break;
-                }
-            }
-        }
+        CheckTreeList(out, t);
         return;
     }
-    if (auto* l = wxDynamicCast(w, wxListCtrl)) {
-        if (!l->InReportView())
-            return;
-        const int columns = l->GetColumnCount();
-        const long rows = std::min<long>(l->GetItemCount(), 500);
-        for (int c = 0; c < columns; ++c) {
-            const int width = l->GetColumnWidth(c);
-            if (width <= 0)
-                continue;
-            wxListItem head;
-            head.SetMask(wxLIST_MASK_TEXT);
-            l->GetColumn(c, head);
-            if (!head.GetText().empty())
-                tooWide(head.GetText(), width - 8, "column header");
-            // The first column also holds the row's picture, when the list has pictures.
-            int room = width - 8;
-            if (c == 0 && l->GetImageList(wxIMAGE_LIST_SMALL))
-                room -= 20;
-            for (long r = 0; r < rows; ++r) {
-                const wxString cell = l->GetItemText(r, c);
-                if (cell.empty())
-                    continue;
-                const wxSize e = Extent(w, cell);
-                if (e.x > room) {
-                    std::ostringstream s;
-                    s << "cell " << r << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
-                      << " px, column has " << room;
-                    Problem(out, w, s.str());
-                    break;
-                }
-            }
-        }
-    }
+    if (auto* l = wxDynamicCast(w, wxListCtrl))
+        CheckList(out, l);
 }
 
 void Walk(std::vector<std::string>& out, wxWindow* w)

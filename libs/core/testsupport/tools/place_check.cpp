@@ -204,21 +204,10 @@ std::string Text(const Rect& r)
     return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The suite's windows shown on the screen, bottom first, read under a grab of the server so
+// that none moves or restacks meanwhile; the screen's size.
+std::vector<Shown> ReadScreen(Display* d, XWindowAttributes& screen)
 {
-    const bool strict = argc == 2 && std::strcmp(argv[1], "check-uncovered") == 0;
-    const bool check = strict || (argc == 2 && std::strcmp(argv[1], "check") == 0);
-    if (argc != 2 || (!check && std::strcmp(argv[1], "list") != 0)) {
-        std::fprintf(stderr, "usage: tavr_place_check list|check|check-uncovered\n");
-        return 2;
-    }
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        std::fprintf(stderr, "tavr_place_check: no display\n");
-        return 2;
-    }
     const Window root = DefaultRootWindow(d);
     XGrabServer(d);
     std::vector<Shown> shown;
@@ -238,16 +227,16 @@ int main(int argc, char** argv)
         if (tops != nullptr)
             XFree(tops);
     }
-    XWindowAttributes screen;
     XGetWindowAttributes(d, root, &screen);
     XUngrabServer(d);
-    XCloseDisplay(d);
     std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.stack < b.stack; });
-    for (const Shown& s : shown)
-        std::printf("%ld %s stack %d title %ld claim %s order %ld %s\n", s.pid, Text(s.framed).c_str(), s.stack,
-                    s.titleBar, Text(s.claim).c_str(), s.order, s.title.c_str());
-    if (!check)
-        return 0;
+    return shown;
+}
+
+// The faults of the windows' places, each printed (with `strict` a covered title bar or
+// window is one too, else a note).
+int Faults(const std::vector<Shown>& shown, const XWindowAttributes& screen, bool strict)
+{
     const auto fills = [&](const Rect& f) { return f.w >= screen.width && f.h >= screen.height; };
     int faults = 0;
     for (const Shown& a : shown) {
@@ -321,5 +310,31 @@ int main(int argc, char** argv)
             ++faults;
         }
     }
-    return faults == 0 ? 0 : 1;
+    return faults;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool strict = argc == 2 && std::strcmp(argv[1], "check-uncovered") == 0;
+    const bool check = strict || (argc == 2 && std::strcmp(argv[1], "check") == 0);
+    if (argc != 2 || (!check && std::strcmp(argv[1], "list") != 0)) {
+        std::fprintf(stderr, "usage: tavr_place_check list|check|check-uncovered\n");
+        return 2;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        std::fprintf(stderr, "tavr_place_check: no display\n");
+        return 2;
+    }
+    XWindowAttributes screen;
+    const std::vector<Shown> shown = ReadScreen(d, screen);
+    XCloseDisplay(d);
+    for (const Shown& s : shown)
+        std::printf("%ld %s stack %d title %ld claim %s order %ld %s\n", s.pid, Text(s.framed).c_str(), s.stack,
+                    s.titleBar, Text(s.claim).c_str(), s.order, s.title.c_str());
+    if (!check)
+        return 0;
+    return Faults(shown, screen, strict) == 0 ? 0 : 1;
 }

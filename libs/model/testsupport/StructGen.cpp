@@ -107,10 +107,11 @@ bool GenGuidsByName(const std::string& name, CGenSpec::typGuids& out)
     return false;
 }
 
-bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users, CGenResult& out,
-                       std::string& error)
+namespace {
+
+// False, with the reason, for counts no structure can be made of.
+bool CheckSpec(const CGenSpec& spec, std::string& error)
 {
-    out = CGenResult{};
     const int counts[] = {spec.m_Teams, spec.m_Rooms, spec.m_Streets, spec.m_Houses, spec.m_Lifts};
     const char* names[] = {"teams", "rooms", "streets", "houses", "lifts"};
     for (int i = 0; i < 5; ++i) {
@@ -135,6 +136,74 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
         error = "more than " + std::to_string(s_GenMaxLifts) + " lifts";
         return false;
     }
+    return true;
+}
+
+// Where the server reaches lift `l` (0-based in its house) of house `house`, the `lift`th in
+// all, in control room `room`: the attributes of its element.
+std::string LiftWhere(CGenLift::typReach reach, int room, int house, int l, int lift)
+{
+    switch (reach) {
+    case CGenLift::reachBus:
+        // The house's own slot of a bus controller; the lifts at addresses 1...
+        return " SubNet=\"1\" UM=\"" + std::to_string(1 + room) + "\" Slot=\"" + std::to_string(1 + house % 250) +
+               "\" Addr=\"" + std::to_string(l + 1) + "\"";
+    case CGenLift::reachV7:
+        return " Ident=\"" + std::to_string(100 + lift) + "\"";
+    case CGenLift::reachPro:
+        return " IDPro=\"" + std::to_string(500 + lift) + "\"";
+    }
+    return {};
+}
+
+// Team `t`'s user table and lift groups; its `rooms` control rooms are those before `roomAfter`.
+std::string TeamTables(const CGenSpec& spec, const std::vector<CGenUser>& users, int t, int rooms, int roomAfter)
+{
+    // A user without masks of its own sees every lift group: all 23 right masks full.
+    std::string x = "  <TabUserDisp>\n";
+    int u = 0;
+    for (const auto& user : users) {
+        std::string access;
+        for (int i = 0; i < 23; ++i)
+            access += (i ? "," : "") + std::to_string(user.m_Masks.empty() ? -1 : user.m_Masks[i % user.m_Masks.size()]);
+        x += "    <User IdDB=\"" + std::to_string(900000 + 1000 * t + ++u) + "\" Name=\"" +
+             Escape(user.m_Login) + "\" PassWd=\"" + Escape(user.m_Password) + "\" Flags=\"" +
+             (user.m_Admin ? "2" : "0") + "\" Access=\"" + access + "\"/>\n";
+    }
+    x += "  </TabUserDisp>\n";
+    x += "  <TabGroupDisp>\n    <Group IdDB=\"" + std::to_string(950000 + t) +
+         "\" Number=\"1\" Name=\"" + (spec.m_English ? "All lifts" : "Все лифты") + "\"/>\n";
+    const int roomGroups = spec.m_RoomGroups ? rooms : 0;
+    for (int n = 2; n <= std::max(spec.m_Groups, roomGroups + 1); ++n) {
+        x += "    <Group IdDB=\"" + std::to_string(950000 + 100 * n + t) + "\" Number=\"" + std::to_string(n) + "\"";
+        if (n - 1 <= roomGroups)
+            x += " Name=\"" + std::string(spec.m_English ? "Control room " : "Диспетчерская ") +
+                 std::to_string(roomAfter - rooms + n - 1) + "\"";
+        x += "/>\n";
+    }
+    x += "  </TabGroupDisp>\n";
+    return x;
+}
+
+// The document `x` with its checksum in its teams: it covers the whole document, so any
+// change of counts or users shows.
+void Seal(std::string x, CGenResult& out)
+{
+    out.m_Crc = CSendDisp::CRC32(DBString(x));
+    const std::string crc = std::to_string(out.m_Crc);
+    for (size_t p = x.find("@CRC@"); p != std::string::npos; p = x.find("@CRC@", p))
+        x.replace(p, 5, crc);
+    out.m_Text = std::move(x);
+}
+
+}  // namespace
+
+bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users, CGenResult& out,
+                       std::string& error)
+{
+    out = CGenResult{};
+    if (!CheckSpec(spec, error))
+        return false;
 
     // Containers take ids from 1 (teams), 100 (rooms), 10000 (streets) and 100000 (houses)
     // onwards, lifts from s_GenFirstLift upwards in steps that skip no number; users 900000.
@@ -198,20 +267,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                         address += L", " + std::to_wstring(number) + L", ";
                         address += g.m_Name;
                         g.m_Address = address;
-                        std::string where;
-                        switch (reach) {
-                        case CGenLift::reachBus:
-                            // The house's own slot of a bus controller; the lifts at addresses 1...
-                            where = " SubNet=\"1\" UM=\"" + std::to_string(1 + room) + "\" Slot=\"" +
-                                    std::to_string(1 + house % 250) + "\" Addr=\"" + std::to_string(l + 1) + "\"";
-                            break;
-                        case CGenLift::reachV7:
-                            where = " Ident=\"" + std::to_string(100 + lift) + "\"";
-                            break;
-                        case CGenLift::reachPro:
-                            where = " IDPro=\"" + std::to_string(500 + lift) + "\"";
-                            break;
-                        }
+                        const std::string where = LiftWhere(reach, room, house, l, lift);
                         x += "        <LIFT Name=\"" + std::to_string(l + 1) + "\" ID=\"" + std::to_string(lift + 1) +
                              "\" IdDB=\"" + std::to_string(g.m_IdDB) + "\" GUID=\"" + Guid(spec.m_Guids, g.m_IdDB) +
                              "\" Typ=\"0\" Access=\"" + std::to_string(g.m_Access) + "\" InsContr=\"1\"" + where + "/>\n";
@@ -235,37 +291,10 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
             x += groups;
             x += "  </DISP>\n";
         }
-        // A user without masks of its own sees every lift group: all 23 right masks full.
-        x += "  <TabUserDisp>\n";
-        int u = 0;
-        for (const auto& user : users) {
-            std::string access;
-            for (int i = 0; i < 23; ++i)
-                access += (i ? "," : "") + std::to_string(user.m_Masks.empty() ? -1 : user.m_Masks[i % user.m_Masks.size()]);
-            x += "    <User IdDB=\"" + std::to_string(900000 + 1000 * t + ++u) + "\" Name=\"" +
-                 Escape(user.m_Login) + "\" PassWd=\"" + Escape(user.m_Password) + "\" Flags=\"" +
-                 (user.m_Admin ? "2" : "0") + "\" Access=\"" + access + "\"/>\n";
-        }
-        x += "  </TabUserDisp>\n";
-        x += "  <TabGroupDisp>\n    <Group IdDB=\"" + std::to_string(950000 + t) +
-             "\" Number=\"1\" Name=\"" + (spec.m_English ? "All lifts" : "Все лифты") + "\"/>\n";
-        const int roomGroups = spec.m_RoomGroups ? rooms : 0;
-        for (int n = 2; n <= std::max(spec.m_Groups, roomGroups + 1); ++n) {
-            x += "    <Group IdDB=\"" + std::to_string(950000 + 100 * n + t) + "\" Number=\"" + std::to_string(n) + "\"";
-            if (n - 1 <= roomGroups)
-                x += " Name=\"" + std::string(spec.m_English ? "Control room " : "Диспетчерская ") +
-                     std::to_string(room - rooms + n - 1) + "\"";
-            x += "/>\n";
-        }
-        x += "  </TabGroupDisp>\n";
+        x += TeamTables(spec, users, t, rooms, room);
         x += "</PULT>\n";
         out.m_TeamLifts.push_back(teamLifts);
     }
-    // The checksum covers the whole document, so any change of counts or users shows.
-    out.m_Crc = CSendDisp::CRC32(DBString(x));
-    const std::string crc = std::to_string(out.m_Crc);
-    for (size_t p = x.find("@CRC@"); p != std::string::npos; p = x.find("@CRC@", p))
-        x.replace(p, 5, crc);
-    out.m_Text = std::move(x);
+    Seal(std::move(x), out);
     return true;
 }

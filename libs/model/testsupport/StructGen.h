@@ -1,5 +1,6 @@
 #pragma once
-// Structure documents made to measure for the stand-in server: N dispatch teams, control
+// Structure documents made to measure, as the stand-in server serves them and the benchmarks
+// load them: N dispatch teams, control
 // rooms, streets, houses and lifts, spread as evenly as the counts allow (the first
 // parents take the extra children), with the server's users in each team's user table.
 // They look like a real installation's: control rooms and streets carry light background
