@@ -237,6 +237,40 @@ TEST_F(TessUnconfirmedSave, AUnitSilentAfterTheWriteLeavesTheOutcomeUnknown)
     Run(true, true, IDS_SAVE_UNKNOWN);
 }
 
+// The window closed while its save waits for the unit's confirmation (the window manager's
+// close and SIGTERM come to the window as this close): the window goes, nothing tells the
+// save as done or restarts the unit, and the log says the save was left unconfirmed. The
+// unit took the write and its answer was lost, or never took it.
+class TessClosedMidSave : public TessFaultRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TessClosedMidSave, NothingIsToldDoneAndNothingRestarts)
+{
+    const bool written = GetParam();
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    if (written)
+        m_Unit->Memory().SetWriteAnswerLost(true);
+    else
+        m_Unit->Memory().SetWriteSilent(true);
+    ChangeAndSave();
+    ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+    ASSERT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
+    Frame()->Close(true);
+    ASSERT_TRUE(WaitFor([&] { return Frame() == nullptr; })) << ErrorLog();
+    for (int i = 0; i < 20; ++i)
+        Pump();
+    EXPECT_EQ(m_Boxes.Count(), 1u) << "only the question before the save";
+    EXPECT_EQ(m_Unit->GetStats().restarts, 0);
+    const std::string log = ErrorLog();
+    EXPECT_EQ(log.find(toDBString(_W_(IDS_SAVED)).ToStr()), std::string::npos) << log;
+    EXPECT_NE(log.find(toDBString(wxString::Format(_W_(IDS_SAVE_CUT), 1, 1)).ToStr()), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerLostOrNotWritten, TessClosedMidSave, ::testing::Bool());
+
 // A unit reached with the default key is saved only with a key of its own, which must
 // pass the key rules.
 TEST_F(TessFaultRun, AUnitOnTheDefaultKeyIsSavedOnlyWithAKeyOfItsOwn)
