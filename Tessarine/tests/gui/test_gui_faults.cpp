@@ -50,6 +50,21 @@ protected:
         wxCommandEvent e;
         Frame()->OnApply(e);
     }
+
+    // A save over IP whose write no answer confirms: the unit took the write (`written`)
+    // and its answer was lost, or never took it; returns once the write has reached it.
+    void SaveUnanswered(bool written)
+    {
+        StartUnit(false);
+        StartApp();
+        ConnectIP();
+        if (written)
+            m_Unit->Memory().SetWriteAnswerLost(true);
+        else
+            m_Unit->Memory().SetWriteSilent(true);
+        ChangeAndSave();
+        ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+    }
 };
 
 TEST_F(TessFaultRun, AUnitWithEveryLinkBusyRefusesAndTheProgramEnds)
@@ -180,15 +195,9 @@ protected:
     // answers nothing once the write is sent; `told`: the second box's text (0: saved).
     void Run(bool written, bool silent, int told)
     {
-        StartUnit(false);
-        StartApp();
-        ConnectIP();
-        if (written)
-            m_Unit->Memory().SetWriteAnswerLost(true);
-        else
-            m_Unit->Memory().SetWriteSilent(true);
-        ChangeAndSave();
-        ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+        SaveUnanswered(written);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(m_Boxes.Count(), 1u);
         EXPECT_FALSE(Frame()->m_BtnSave->IsEnabled());  // the save is under way
         EXPECT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
@@ -248,15 +257,7 @@ class TessClosedMidSave : public TessFaultRun, public ::testing::WithParamInterf
 TEST_P(TessClosedMidSave, NothingIsToldDoneAndNothingRestarts)
 {
     const bool written = GetParam();
-    StartUnit(false);
-    StartApp();
-    ConnectIP();
-    if (written)
-        m_Unit->Memory().SetWriteAnswerLost(true);
-    else
-        m_Unit->Memory().SetWriteSilent(true);
-    ChangeAndSave();
-    ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(SaveUnanswered(written));
     ASSERT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
     Frame()->Close(true);
     ASSERT_TRUE(WaitFor([&] { return Frame() == nullptr; })) << ErrorLog();
