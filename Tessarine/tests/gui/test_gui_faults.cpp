@@ -6,6 +6,8 @@
 
 #include "port/PortV7.h"
 
+#include <csignal>
+#include <tuple>
 #include <unistd.h>
 
 using namespace tessgui;
@@ -246,20 +248,23 @@ TEST_F(TessUnconfirmedSave, AUnitSilentAfterTheWriteLeavesTheOutcomeUnknown)
     Run(true, true, IDS_SAVE_UNKNOWN);
 }
 
-// The window closed while its save waits for the unit's confirmation (the window manager's
-// close and SIGTERM come to the window as this close): the window goes, nothing tells the
-// save as done or restarts the unit, and the log says the save was left unconfirmed. The
-// unit took the write and its answer was lost, or never took it.
-class TessClosedMidSave : public TessFaultRun, public ::testing::WithParamInterface<bool>
+// The window closed while its save waits for the unit's confirmation, by its close (as the
+// window manager's) or by SIGTERM: the window goes, nothing tells the save as done or
+// restarts the unit, and the log says the save was left unconfirmed. The unit took the
+// write and its answer was lost, or never took it.
+class TessClosedMidSave : public TessFaultRun, public ::testing::WithParamInterface<std::tuple<bool, bool>>
 {
 };
 
 TEST_P(TessClosedMidSave, NothingIsToldDoneAndNothingRestarts)
 {
-    const bool written = GetParam();
+    const auto [written, bySignal] = GetParam();
     ASSERT_NO_FATAL_FAILURE(SaveUnanswered(written));
     ASSERT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
-    Frame()->Close(true);
+    if (bySignal)
+        ::kill(::getpid(), SIGTERM);
+    else
+        Frame()->Close(true);
     ASSERT_TRUE(WaitFor([&] { return Frame() == nullptr; })) << ErrorLog();
     for (int i = 0; i < 20; ++i)
         Pump();
@@ -270,7 +275,8 @@ TEST_P(TessClosedMidSave, NothingIsToldDoneAndNothingRestarts)
     EXPECT_NE(log.find(toDBString(wxString::Format(_W_(IDS_SAVE_CUT), 1, 1)).ToStr()), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnswerLostOrNotWritten, TessClosedMidSave, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AnswerLostOrNotWrittenClosedOrEnded, TessClosedMidSave,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 // A unit reached with the default key is saved only with a key of its own, which must
 // pass the key rules.
