@@ -171,6 +171,18 @@ function(tavr_end_tests tool)
     endforeach()
   endif()
 endfunction()
+# A programmer's unattended run ended in each way a window program ends (its Quit, the window
+# manager's close, SIGTERM, the unit falling silent) while it loads the stand-in unit: on one
+# screen under a window manager, in the program's first language: tavr_mid_load_end_tests(TOOL).
+function(tavr_mid_load_end_tests tool)
+  foreach(end close wm term box)
+    set(test ${tool}_process_ends_mid_load_${end}_1366x768wm)
+    add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen --wm 1366x768
+                                  ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-mid-load ${CMAKE_BINARY_DIR}
+                                  ${tool} ${end})
+    set_tests_properties(${test} PROPERTIES LABELS gui TIMEOUT 240)
+  endforeach()
+endfunction()
 # A V7 tool at work straight at the stand-in unit when a neighbour that relayed the unit's
 # datagrams stops: no loss told, the job goes on (needs root for the capture on lo); on one
 # screen, bare and under a window manager, in both languages: tavr_neighbour_tests(TOOL).

@@ -687,6 +687,42 @@ TEST_F(IdrellanGui, BatchCancelledByClosingTheWindowEndsWithTwo)
     EXPECT_NE(Log().find("4321.0 stop due to cancellation, exitcode=2"), std::string::npos) << Log();
 }
 
+// Closed in the middle of a load by hand (the window manager's close and SIGTERM come to the
+// window as this close): the window goes with its job, nothing is activated, the unit still
+// runs the page it ran, and the log ends with the stop line.
+TEST_F(IdrellanGui, AnInteractiveLoadClosedMidwayLeavesTheUnitOnItsPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0"}));
+    int current = 0;
+    {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        current = m_Unit->Iap().m_Current;
+        m_Unit->Iap().m_FragMs = 5;
+    }
+    tooltest::ImageSpec s;
+    s.size = 64 * 1024;
+    Frame()->m_DialogAnswer = Image(s);
+    Frame()->ClickedJob(2);
+    ASSERT_TRUE(PumpUntil([this] {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        return m_Unit->Iap().m_Writes >= 2;
+    })) << Log();
+    ASSERT_TRUE(Frame()->Page(2).IsRunning());
+    Frame()->Close(true);
+    ASSERT_TRUE(PumpUntil([this] { return Frame() == nullptr; })) << Log();
+    Finish();
+    {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
+        EXPECT_EQ(m_Unit->Iap().m_Current, current);
+    }
+    std::string log = Log();
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r'))
+        log.pop_back();
+    EXPECT_TRUE(log.size() >= 4 && log.compare(log.size() - 4, 4, "Stop") == 0) << log;
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
 TEST_F(IdrellanGui, InteractiveWindowInBothLanguages)
 {
     for (bool enu : {false, true}) {

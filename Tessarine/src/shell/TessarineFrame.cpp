@@ -505,6 +505,13 @@ bool TessarineFrame::Destroy()
     cfg->Flush();
     m_TimerLink.Stop();
     m_TimerSave.Stop();
+    // A save still waiting for the unit is cut here: nobody is told, so the log says what the
+    // unit may hold (no answer that comes later is read).
+    if (m_Save.Active())
+    {
+        App().m_BadLog.Put(toDBString(wxString::Format(_W_(IDS_SAVE_CUT), m_Save.Pending(), m_Save.Total())), false);
+        m_Save.End();
+    }
     App().ForgetFrame();
     m_Closing = true;
     return wxPropertySheetDialog::Destroy();

@@ -315,5 +315,6 @@ void TessarineENU_rc()
     Insert(10326, "the unit holds %d: outside 0...5");
     Insert(10340, "LU did not confirm writing %d of %d blocks: they are read back");
     Insert(10341, "LU did not confirm writing. Read back, it holds the new values in %d of %d blocks and not in %d: saving not completed, LU not restarted. Press Save again to write the rest");
+    Insert(10343, "Window closed while saving parameters: LU did not confirm writing %d of %d blocks, whether it holds the new values is not known; LU not restarted. Connect again to read what it holds");
     Insert(10342, "LU confirmed neither writing nor reading back %d of %d blocks: whether it holds the new values is not known; LU not restarted. Check the link to the LU and connect again to read what it holds");
 }

@@ -227,6 +227,8 @@ enum : unsigned short
     IDS_SAVE_READING_BACK = 10340,
     IDS_SAVE_PARTLY = 10341,
     IDS_SAVE_UNKNOWN = 10342,
+    // The window closed while a save waited for the unit: for the log.
+    IDS_SAVE_CUT = 10343,
 };
 
 void Tessarine_rc();

@@ -6,6 +6,8 @@
 
 #include "port/PortV7.h"
 
+#include <csignal>
+#include <tuple>
 #include <unistd.h>
 
 using namespace tessgui;
@@ -49,6 +51,21 @@ protected:
         m_Boxes.Answer(wxYES);
         wxCommandEvent e;
         Frame()->OnApply(e);
+    }
+
+    // A save over IP whose write no answer confirms: the unit took the write (`written`)
+    // and its answer was lost, or never took it; returns once the write has reached it.
+    void SaveUnanswered(bool written)
+    {
+        StartUnit(false);
+        StartApp();
+        ConnectIP();
+        if (written)
+            m_Unit->Memory().SetWriteAnswerLost(true);
+        else
+            m_Unit->Memory().SetWriteSilent(true);
+        ChangeAndSave();
+        ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
     }
 };
 
@@ -180,15 +197,9 @@ protected:
     // answers nothing once the write is sent; `told`: the second box's text (0: saved).
     void Run(bool written, bool silent, int told)
     {
-        StartUnit(false);
-        StartApp();
-        ConnectIP();
-        if (written)
-            m_Unit->Memory().SetWriteAnswerLost(true);
-        else
-            m_Unit->Memory().SetWriteSilent(true);
-        ChangeAndSave();
-        ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+        SaveUnanswered(written);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(m_Boxes.Count(), 1u);
         EXPECT_FALSE(Frame()->m_BtnSave->IsEnabled());  // the save is under way
         EXPECT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
@@ -236,6 +247,36 @@ TEST_F(TessUnconfirmedSave, AUnitSilentAfterTheWriteLeavesTheOutcomeUnknown)
 {
     Run(true, true, IDS_SAVE_UNKNOWN);
 }
+
+// The window closed while its save waits for the unit's confirmation, by its close (as the
+// window manager's) or by SIGTERM: the window goes, nothing tells the save as done or
+// restarts the unit, and the log says the save was left unconfirmed. The unit took the
+// write and its answer was lost, or never took it.
+class TessClosedMidSave : public TessFaultRun, public ::testing::WithParamInterface<std::tuple<bool, bool>>
+{
+};
+
+TEST_P(TessClosedMidSave, NothingIsToldDoneAndNothingRestarts)
+{
+    const auto [written, bySignal] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SaveUnanswered(written));
+    ASSERT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
+    if (bySignal)
+        ::kill(::getpid(), SIGTERM);
+    else
+        Frame()->Close(true);
+    ASSERT_TRUE(WaitFor([&] { return Frame() == nullptr; })) << ErrorLog();
+    for (int i = 0; i < 20; ++i)
+        Pump();
+    EXPECT_EQ(m_Boxes.Count(), 1u) << "only the question before the save";
+    EXPECT_EQ(m_Unit->GetStats().restarts, 0);
+    const std::string log = ErrorLog();
+    EXPECT_EQ(log.find(toDBString(_W_(IDS_SAVED)).ToStr()), std::string::npos) << log;
+    EXPECT_NE(log.find(toDBString(wxString::Format(_W_(IDS_SAVE_CUT), 1, 1)).ToStr()), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerLostOrNotWrittenClosedOrEnded, TessClosedMidSave,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 // A unit reached with the default key is saved only with a key of its own, which must
 // pass the key rules.
