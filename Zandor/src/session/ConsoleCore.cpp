@@ -32,6 +32,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <string_view>
 
 namespace {
 
@@ -796,6 +797,11 @@ void CConsoleCore::ReStart()
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
         if (n > 0)
             self.assign(buf, static_cast<size_t>(n));
+        // A console whose file was replaced while it runs (an upgrade, a rebuild) reads
+        // "PATH (deleted)": the new process is still named by its path.
+        static constexpr std::string_view s_Deleted = " (deleted)";
+        if (self.size() > s_Deleted.size() && self.ends_with(s_Deleted))
+            self.resize(self.size() - s_Deleted.size());
         argv = m_CommandLine;
         if (argv.empty())
             argv.push_back(self);
@@ -825,6 +831,9 @@ void CConsoleCore::ReStart()
     const std::string journal = JournalHandOver();
     if (!journal.empty())
         ::setenv(s_JournalEnv, journal.c_str(), 1);
+    // The kernel's own link to the image this console runs: it starts it again even when
+    // its file is gone from its path. The path is the fallback (a system without /proc).
+    ::execv("/proc/self/exe", ptrs.data());
     ::execv(ptrs[0], ptrs.data());
     const int err = errno;
     ::unsetenv(s_PasswordEnv);

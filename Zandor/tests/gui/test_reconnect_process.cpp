@@ -74,7 +74,7 @@ protected:
         return false;
     }
 
-    void Start(int port, int data)
+    void Start(int port, int data, const std::string& program = zandortest::ConsoleProgram())
     {
         tavrtest::WriteTestKeys();
         std::filesystem::create_directories(home.Path() + "/TAVR/etc/Zandor");
@@ -85,8 +85,8 @@ protected:
                                         "\" TypServer=\"1\" User=\"disp\" IPorDNS=\"::1\" LastConnect=\"1\"/>\n"
                                         "</ListServers>\n");
         std::filesystem::permissions(list, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        ASSERT_TRUE(std::filesystem::exists(zandortest::ConsoleProgram()));
-        m_Pid = zandortest::StartConsole({"enu", "-rMain", "-udisp"}, "Pass-12");
+        ASSERT_TRUE(std::filesystem::exists(program));
+        m_Pid = zandortest::StartConsole({"enu", "-rMain", "-udisp"}, "Pass-12", program);
         ASSERT_GT(m_Pid, 0);
     }
 
@@ -129,4 +129,39 @@ TEST_F(ReconnectProcess, FailedConnectsRestartUntilTheServerAnswersThenTheFrameO
     server->Start();
     EXPECT_TRUE(WaitLog([](const std::string& l) { return l.find("Main frame: 6 lifts") != std::string::npos; }, 90))
         << ErrorLog();
+}
+
+// The console's file replaced while it runs (a package upgrade, a rebuild): its restart
+// still starts it, in its own process, and the restarted console restarts again.
+TEST_F(ReconnectProcess, ARestartStartsTheConsoleWhoseFileWasReplacedMeanwhile)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const int port = tavrtest::PortForLater();
+    int data = tavrtest::PortForLater();
+    for (int i = 0; i < 10 && data == port; ++i)
+        data = tavrtest::PortForLater();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(data, 0);
+    ASSERT_NE(port, data);
+    // A console of its own: a link to the built one where the file system allows, else a copy.
+    const std::string dir = home.Path() + "/opt";
+    std::filesystem::create_directories(dir);
+    const std::string program = dir + "/Zandor";
+    std::error_code ec;
+    std::filesystem::create_hard_link(zandortest::ConsoleProgram(), program, ec);
+    if (ec) {
+        ASSERT_TRUE(std::filesystem::copy_file(zandortest::ConsoleProgram(), program));
+    }
+    Start(port, data, program);
+    ASSERT_TRUE(WaitLog([](const std::string& log) { return Count(log, "Start v") >= 1; }, 60)) << ErrorLog();
+    // Gone from its path while it runs: no file there any more.
+    ASSERT_TRUE(std::filesystem::remove(program));
+    ASSERT_TRUE(WaitLog([](const std::string& log) { return Count(log, "Start v") >= 3; }, 120)) << ErrorLog();
+    const std::string log = ErrorLog();
+    EXPECT_EQ(log.find("execv"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(deleted)"), std::string::npos) << "the restart is named by the console's path";
+    EXPECT_GE(Count(log, "PID: " + std::to_string(m_Pid)), 3u) << "restarted in place";
+    int status = 0;
+    EXPECT_EQ(::waitpid(m_Pid, &status, WNOHANG), 0) << "the console still runs";
 }

@@ -20,14 +20,15 @@ inline std::string ConsoleProgram() { return TAVR_BINARY_DIR "/Zandor/Zandor"; }
 
 // Starts the console with `args` after the program path and `password` in its environment
 // variable; the process id, 0 when it could not be started.
-inline pid_t StartConsole(const std::vector<std::string>& args, const std::string& password)
+inline pid_t StartConsole(const std::vector<std::string>& args, const std::string& password,
+                          const std::string& program = ConsoleProgram())
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind(CZandorArgs::s_PasswordEnv, 0) != 0)
             env.emplace_back(*e);
     env.push_back(std::string(CZandorArgs::s_PasswordEnv) + "=" + password);
-    std::vector<std::string> argv = {ConsoleProgram()};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)
