@@ -90,6 +90,19 @@ protected:
         ASSERT_GT(m_Pid, 0);
     }
 
+    // Two ports for a server that comes later: ports the system would not give another
+    // socket meanwhile.
+    static void PortsForLater(int& port, int& data)
+    {
+        port = tavrtest::PortForLater();
+        data = tavrtest::PortForLater();
+        for (int i = 0; i < 10 && data == port; ++i)
+            data = tavrtest::PortForLater();
+        ASSERT_GT(port, 0);
+        ASSERT_GT(data, 0);
+        ASSERT_NE(port, data);
+    }
+
     zandortest::TempHome home;
     pid_t m_Pid = 0;
     std::unique_ptr<CDispServer> server;
@@ -101,15 +114,9 @@ TEST_F(ReconnectProcess, FailedConnectsRestartUntilTheServerAnswersThenTheFrameO
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    // The server comes half a minute later on these ports: ports the system would not give
-    // another socket meanwhile.
-    const int port = tavrtest::PortForLater();
-    int data = tavrtest::PortForLater();
-    for (int i = 0; i < 10 && data == port; ++i)
-        data = tavrtest::PortForLater();
-    ASSERT_GT(port, 0);
-    ASSERT_GT(data, 0);
-    ASSERT_NE(port, data);
+    // The server comes half a minute later on these ports.
+    int port = 0, data = 0;
+    ASSERT_NO_FATAL_FAILURE(PortsForLater(port, data));
     Start(port, data);
 
     // No server: every connect fails and restarts the console, again and again, in the
@@ -137,13 +144,8 @@ TEST_F(ReconnectProcess, ARestartStartsTheConsoleWhoseFileWasReplacedMeanwhile)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    const int port = tavrtest::PortForLater();
-    int data = tavrtest::PortForLater();
-    for (int i = 0; i < 10 && data == port; ++i)
-        data = tavrtest::PortForLater();
-    ASSERT_GT(port, 0);
-    ASSERT_GT(data, 0);
-    ASSERT_NE(port, data);
+    int port = 0, data = 0;
+    ASSERT_NO_FATAL_FAILURE(PortsForLater(port, data));
     // A console of its own: a link to the built one where the file system allows, else a copy.
     const std::string dir = home.Path() + "/opt";
     std::filesystem::create_directories(dir);
