@@ -576,6 +576,10 @@ bool CAtomicFile::Open()
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Hidden, so that no scan of the folder for the program's own files takes it for one.
         std::string temp = TempName(name);
+        // Known to the end signals' handler before it exists: a signal between the file's
+        // making and its lock would leave it otherwise. The name is new (a random suffix),
+        // so removing it before it is made touches nothing.
+        m_Tracked = Track(m_Dir, temp);
         m_Fd = ::openat(m_Dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_Fd >= 0) {
             if (MadeHook())
@@ -587,13 +591,14 @@ bool CAtomicFile::Open()
                 ::fstatat(m_Dir, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == named.st_ino &&
                 mine.st_dev == named.st_dev) {
                 m_Temp = std::move(temp);
-                m_Tracked = Track(m_Dir, m_Temp);
                 break;
             }
+            Untrack(m_Tracked);
             ::close(m_Fd);
             m_Fd = -1;
             continue;
         }
+        Untrack(m_Tracked);
         if (errno == ENAMETOOLONG && name != "tavr") {
             name = "tavr";
             RemoveLeftTemps(m_Dir, name);

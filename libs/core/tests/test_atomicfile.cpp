@@ -368,6 +368,33 @@ TEST_F(AtomicFileTest, ASaveEndedByASignalLeavesNoTemporaryFile)
     }
 }
 
+// The signal can come the moment the temporary file is made, before the save has locked it:
+// the form generator ended that way by its viewer left its temporary file beside the table.
+TEST_F(AtomicFileTest, ASignalTheMomentTheTemporaryFileIsMadeLeavesNothing)
+{
+    const std::string path = Path("Tabview.tbl");
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        writefaults::WriteAll(path, "old");
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            CAtomicFile::SetMadeHookForTest([sig](const std::string&) { ::raise(sig); });
+            CAtomicFile file(path);
+            (void)file.Open();
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(ReadAll(path), "old");
+        EXPECT_EQ(Entries(m_Dir), std::set<std::string>{"Tabview.tbl"});
+    }
+}
+
 // A save killed before its rename leaves its hidden temporary file; the next save of the
 // same file removes it, and nothing else: not a file of the user's named like one (a dated
 // copy), nor one of another file or another user, a link or a second name of a file, one
