@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <stdexcept>
 
+#include "text/ArgText.h"
 #include "text/StringTable.h"
 
 #include "Tbl.h"
@@ -89,6 +91,14 @@ int BlankgenMain(int argc, char** argv)
     // word; ignored, it is a write that fails, told like a full disk (standard output too).
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // An argument that is not UTF-8 text would name another file than the one meant (the
+    // viewer hands every name over as text): refused on the standard error, naming the
+    // option, before any file is opened, with the status of a table that could not be made.
+    const CNotTextArg notText = FindNotTextArg(argc, argv);
+    if (!notText.empty()) {
+        std::fprintf(stderr, "%s\n", notText.Text().ToStr().c_str());
+        return 1;
+    }
     for (int k = 1; k < argc; ++k)
         Tbl::SetOption(argv[k]);
 

@@ -134,6 +134,37 @@ struct BlankCase
     const char* output;
 };
 
+// An argument that is not UTF-8 text is refused on the standard error before anything is
+// opened or written, naming the option as typed (or the argument's place), never its bytes;
+// the table it would have written is not touched.
+TEST_F(BlankgenCli, ArgumentsThatAreNoTextAreRefusedByName)
+{
+    const std::string input = "-i" + Data + "/report.lbt";
+    const std::string out = "-o" + Path("out");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* told;
+    } cases[] = {
+        {{out, input, "-b" + Data + "/report\xff"}, "Параметр -b: значение не является текстом в кодировке UTF-8"},
+        {{"-I\xc3\x28", out}, "Параметр -I: значение не является текстом в кодировке UTF-8"},
+        {{out, input, "\xed\xa0\x80"}, "Параметр командной строки 3 не является текстом в кодировке UTF-8"},
+        {{out, "-\xff", input}, "Параметр командной строки 2 не является текстом в кодировке UTF-8"},
+        // An overlong form of "/" is no text either: it would name another file.
+        {{out, "-p\xc0\xaf"}, "Параметр -p: значение не является текстом в кодировке UTF-8"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteBytes(Path("out"), "kept");
+        const RunResult r = RunBlankgen(c.args, m_Dir);
+        EXPECT_EQ(r.status, 1) << c.told;
+        EXPECT_EQ(r.err, std::string(c.told) + "\n");
+        EXPECT_EQ(r.out, "") << c.told;
+        EXPECT_EQ(r.err.find('\xff'), std::string::npos);
+        EXPECT_EQ(ReadBytes(Path("out")), "kept") << c.told;
+    }
+}
+
 TEST_F(BlankgenCli, BlankErrors)
 {
     const char* oneRecord = "$1;abc\n@\n";

@@ -53,7 +53,7 @@ wxTextCtrl* IdentField(wxWindow* page, unsigned int* value)
 {
     auto* t = new wxTextCtrl(page, wxID_ANY);
     // Identifiers outside the V7 node range could never address the unit.
-    t->SetValidator(entry::RangeValidator<std::uint32_t>(value, 1, CIdentV7::s_MaxNode, IDS_INVALID_IDENT));
+    t->SetValidator(entry::RangeValidator<std::uint32_t>(value, 1, CIdentV7::s_MaxNode, _W_(IDS_LU_IDENT)));
     return t;
 }
 

@@ -174,7 +174,7 @@ QuenbyFrame::QuenbyFrame()
     v6s->Add(m_ipv6Box, 0, wxLEFT | wxTOP, 8);
     v6s->Add(m_ipv6Manual, 0, wxLEFT | wxTOP, 8);
     auto* prefix = Text(v6);
-    prefix->SetValidator(entry::RangeValidator<std::uint8_t>(&m_Set.prefix, 0, 128, IDS_PREFIX_RANGE));
+    prefix->SetValidator(entry::RangeValidator<std::uint8_t>(&m_Set.prefix, 0, 128, _W_(IDS_PREFIX)));
     m_v6 = {V6Field(v6, &m_Set.v6[0]), prefix, V6Field(v6, &m_Set.v6[1]), V6Field(v6, &m_Set.v6[2]),
             V6Field(v6, &m_Set.v6[3])};
     v6s->Add(Columns(v6, {{{IDS_IP_ADDRESS, m_v6[0]}}, {{IDS_PREFIX, m_v6[1]}}, {{IDS_GATEWAY, m_v6[2]}}}), 0,
@@ -200,7 +200,7 @@ QuenbyFrame::QuenbyFrame()
     sts->Add(Heading(st, IDS_EXCHANGE), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 10);
     auto counter = [st](std::uint32_t* value) {
         wxTextCtrl* t = Text(st, true);
-        t->SetValidator(entry::RangeValidator<std::uint32_t>(value, 0, 4294967295u, 0));
+        t->SetValidator(entry::RangeValidator<std::uint32_t>(value, 0, 4294967295u, wxString(), false));
         return t;
     };
     sts->Add(Columns(st, {{{IDS_ACCEPTED, counter(&m_Accepted)}}, {{IDS_TRANSFERRED, counter(&m_Transferred)}}}), 0,

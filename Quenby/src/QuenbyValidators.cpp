@@ -7,6 +7,7 @@
 #include "text/NumberText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/Validators.h"
 #include "ui/WxText.h"
 
 #include <arpa/inet.h>
@@ -57,16 +58,6 @@ bool ReadIPv6(const std::string& text, in6_addr& out)
 std::string IPv6Text(const in6_addr& a)
 {
     return IPv6ToUserStr(a);
-}
-
-bool ReadFieldNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out)
-{
-    long long v = 0;
-    if (max > static_cast<unsigned long long>(LLONG_MAX) ||
-        !ReadNumber(std::string_view(TrimRight(text)), static_cast<long long>(min), static_cast<long long>(max), v))
-        return false;
-    out = static_cast<unsigned long long>(v);
-    return true;
 }
 
 typKey KeyRule(const std::string& s)
@@ -197,10 +188,17 @@ bool LBKeyValidator::Validate(wxWindow*)
 }
 
 template <typename T>
-bool RangeValidator<T>::Read(unsigned long long& v) const
+bool RangeValidator<T>::Read(unsigned long long& v, wxString* refusal) const
 {
     wxTextCtrl* t = TextOf(GetWindow());
-    return t && m_value && entry::ReadFieldNumber(t->GetValue().utf8_string(), m_min, m_max, v);
+    if (!t || !m_value)
+        return false;
+    const std::optional<long long> n = ::ReadFieldNumber(m_label, t->GetValue(), static_cast<long long>(m_min),
+                                                         static_cast<long long>(m_max), refusal);
+    if (!n)
+        return false;
+    v = static_cast<unsigned long long>(*n);
+    return true;
 }
 
 template <typename T>
@@ -214,10 +212,10 @@ bool RangeValidator<T>::Show(unsigned long long v)
 }
 
 template <typename T>
-void RangeValidator<T>::RangeRefused(unsigned short message)
+void RangeValidator<T>::RangeRefused(const wxString& refusal)
 {
-    if (message)
-        TavrMessageBox(_W_(message), _W_(IDS_TITLE), wxOK | wxICON_ERROR | wxCENTRE, Owner(GetWindow()));
+    if (m_tell && !refusal.empty())
+        TavrMessageBox(refusal, _W_(IDS_TITLE), wxOK | wxICON_ERROR | wxCENTRE, Owner(GetWindow()));
 }
 
 template class RangeValidator<std::uint8_t>;

@@ -25,10 +25,6 @@ bool ReadIPv6(const std::string& text, in6_addr& out);
 // Dotted text for an IPv4-mapped address, else the standard IPv6 text.
 std::string IPv6Text(const in6_addr& a);
 
-// A decimal number in `min` to `max` from a field's text (trailing blanks dropped), read by
-// the suite's one number reader (text/NumberText.h).
-bool ReadFieldNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out);
-
 enum typKey
 {
     keyGood,
@@ -84,23 +80,26 @@ public:
     bool Validate(wxWindow* parent) override;
 };
 
-// An unsigned number in a range, held in an integer variable of type T; a value outside
-// the range is refused with the given text (0: a read-only field, nothing to say).
+// An unsigned number in a range, held in an integer variable of type T, read by the reader
+// of every dialog's number field (ReadFieldNumber of ui/Validators.h); a value outside the
+// range is refused with that reader's words, naming the field by `label` and giving its
+// range (a read-only field, `tell` false, has nothing to say).
 template <typename T>
 class RangeValidator : public wxValidator
 {
 public:
-    RangeValidator(T* value, unsigned long long min, unsigned long long max, unsigned short message)
-        : m_value(value), m_min(min), m_max(max), m_message(message)
+    RangeValidator(T* value, unsigned long long min, unsigned long long max, const wxString& label, bool tell = true)
+        : m_value(value), m_min(min), m_max(max), m_label(label), m_tell(tell)
     {
     }
     wxObject* Clone() const override { return new RangeValidator(*this); }
     bool Validate(wxWindow* parent) override
     {
         unsigned long long v = 0;
-        if (Read(v))
+        wxString refusal;
+        if (Read(v, &refusal))
             return true;
-        RangeRefused(m_message);
+        RangeRefused(refusal);
         (void)parent;
         return false;
     }
@@ -108,20 +107,21 @@ public:
     bool TransferFromWindow() override
     {
         unsigned long long v = 0;
-        if (!Read(v))
+        if (!Read(v, nullptr))
             return false;
         *m_value = static_cast<T>(v);
         return true;
     }
 
 private:
-    bool Read(unsigned long long& v) const;
+    bool Read(unsigned long long& v, wxString* refusal) const;
     bool Show(unsigned long long v);
-    void RangeRefused(unsigned short message);
+    void RangeRefused(const wxString& refusal);
 
     T* m_value;
     unsigned long long m_min, m_max;
-    unsigned short m_message;
+    wxString m_label;
+    bool m_tell;
 };
 
 }  // namespace entry

@@ -342,19 +342,6 @@ TEST(Entry, AddressesNumbersAndKeys)
     EXPECT_FALSE(entry::ReadIPv6("fe80::zz", kept));
     EXPECT_TRUE(IN6_ARE_ADDR_EQUAL(&kept, &v6));
 
-    unsigned long long n = 0;
-    EXPECT_TRUE(entry::ReadFieldNumber("128", 0, 128, n));
-    EXPECT_EQ(n, 128u);
-    EXPECT_FALSE(entry::ReadFieldNumber("129", 0, 128, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("-1", 0, 128, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("", 0, 128, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("0", 1, 16711422, n));
-    // The rules of every other reader of the suite: no wrap at 2^64, no first digits taken.
-    EXPECT_FALSE(entry::ReadFieldNumber("18446744073709551617", 0, 128, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("99999999999999999999", 0, 16711422, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("+5", 0, 128, n));
-    EXPECT_FALSE(entry::ReadFieldNumber("5x", 0, 128, n));
-    EXPECT_EQ(n, 128u);
     EXPECT_FALSE(entry::ReadIPv4("300.1.2.3", a));
     EXPECT_FALSE(entry::ReadIPv4("1.2.3.4junk", a));
     EXPECT_FALSE(entry::ReadIPv4("-1.2.3.4", a));

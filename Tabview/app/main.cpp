@@ -1,4 +1,5 @@
 #include "Tabview.h"
+#include "text/ArgText.h"
 #include "text/DBString.h"
 #include "text/StringTable.h"
 #include "ui/StartDisplay.h"
@@ -7,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
@@ -30,15 +30,11 @@ int main(int argc, char** argv)
     }
     // The toolkit drops an argument it cannot read as UTF-8 with a warning of its own, and
     // the viewer would open another report than the one it was given: refused.
-    for (int i = 1; i < argc; ++i) {
-        std::wstring chars;
-        if (argv[i] != nullptr && !DBString::DecodeUtf8(argv[i], std::strlen(argv[i]), chars)) {
-            TAVRLib_rc();
-            DBString text;
-            text.Format(_S_(41413).c_str(), i);
-            std::fprintf(stderr, "%s\n", text.ToStr().c_str());
-            return 255;
-        }
+    const CNotTextArg notText = FindNotTextArg(argc, argv);
+    if (!notText.empty()) {
+        TAVRLib_rc();
+        std::fprintf(stderr, "%s\n", notText.Text().ToStr().c_str());
+        return 255;
     }
     return wxEntry(argc, argv);
 }

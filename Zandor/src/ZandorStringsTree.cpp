@@ -26,8 +26,12 @@ const TreeRow g_Tree[] = {
      "Gradual switch-off was requested for %d of %d lifts; you have no right to switch off the others."},
     {37010, "В списке из буфера обмена адрес %d указан дважды: ничего не вставлено.",
      "The list in the clipboard names address %d twice: nothing was pasted."},
-    {37011, "В списке из буфера обмена адрес %d вне диапазона 0...255: ничего не вставлено.",
-     "The list in the clipboard holds address %d, outside 0...255: nothing was pasted."},
+    {37011, "В списке из буфера обмена адрес %ls вне своего диапазона 0...255: ничего не вставлено.",
+     "The list in the clipboard holds the address %ls, outside its range 0...255: nothing was pasted."},
+    {37017,
+     "В списке из буфера обмена адрес \"%ls\" не является числом (его диапазон 0...255): ничего не вставлено.",
+     "The list in the clipboard holds the address \"%ls\", which is not a number (its range is 0...255): nothing "
+     "was pasted."},
     {37012,
      "В буфере обмена нет списка переговорных устройств (по строке на устройство: адрес^короткое "
      "наименование^полное наименование): ничего не вставлено.",

@@ -123,7 +123,6 @@ TEST_F(IntercomRules, PastedListsAreCheckedWhole)
         {"254^a^b\r\n", CIntercomText::parseOk, 1, 0},
         {"254^a^b", CIntercomText::parseOk, 1, 0},
         {"254^a^b\r\n\r\n253^c^d\r\n", CIntercomText::parseOk, 2, 0},
-        {"x^a^b\r\n", CIntercomText::parseOk, 1, 0},  // an address that is no number reads as 0
         {"254^a^\r\n", CIntercomText::parseOk, 1, 0},  // an empty field is a field
         {"", CIntercomText::parseMalformed, 0, 0},
         {"\r\n", CIntercomText::parseMalformed, 0, 0},
@@ -132,8 +131,6 @@ TEST_F(IntercomRules, PastedListsAreCheckedWhole)
         {"254^a^b\r\n253^c\r\n", CIntercomText::parseMalformed, 0, 0},
         {"254^a^b\r\n254^c^d\r\n", CIntercomText::parseDuplicate, 0, 254},
         {"0^a^b\r\nzz^c^d\r\n", CIntercomText::parseDuplicate, 0, 0},
-        {"1234^a^b\r\n", CIntercomText::parseRange, 0, 1234},
-        {"-1^a^b\r\n", CIntercomText::parseRange, 0, -1},
         // The desktop's clipboard may give the lines back with line feeds only.
         {"61^m^Remote module\n", CIntercomText::parseOk, 1, 0},
         {"61^m^Remote module\n254^c^Cabin\n", CIntercomText::parseOk, 2, 0},
@@ -157,5 +154,54 @@ TEST_F(IntercomRules, PastedListsAreCheckedWhole)
         {
             EXPECT_EQ(bad, c.bad) << c.text;
         }
+    }
+}
+
+// The address field at its edges: read whole within its byte, no number at all as 0, and
+// everything else refused with the field as written (a wrapped int would name another
+// address than the one in the list).
+TEST_F(IntercomRules, PastedAddressesAreReadWholeInTheirByte)
+{
+    const struct
+    {
+        const char* field;
+        CIntercomText::typParse result;
+        int address;
+        const wchar_t* told;
+    } cases[] = {
+        {"0", CIntercomText::parseOk, 0, L""},
+        {"255", CIntercomText::parseOk, 255, L""},
+        {" 61 ", CIntercomText::parseOk, 61, L""},  // blanks around the field, as a list typed by hand has
+        {"x", CIntercomText::parseOk, 0, L""},      // no number at all: address 0
+        {"", CIntercomText::parseOk, 0, L""},
+        {"-", CIntercomText::parseOk, 0, L""},
+        {"256", CIntercomText::parseRange, 0, L"256"},
+        {"1234", CIntercomText::parseRange, 0, L"1234"},
+        {"-1", CIntercomText::parseRange, 0, L"-1"},
+        {"99999999999", CIntercomText::parseRange, 0, L"99999999999"},
+        {"4294967357", CIntercomText::parseRange, 0, L"4294967357"},  // 61 once wrapped into 32 bits
+        {"12345678901234567890123", CIntercomText::parseRange, 0, L"12345678901234567890123"},
+        {"12x", CIntercomText::parseNumber, 0, L"12x"},
+        {"+5", CIntercomText::parseNumber, 0, L"+5"},
+        {"-0", CIntercomText::parseNumber, 0, L"-0"},
+        {"1 2", CIntercomText::parseNumber, 0, L"1 2"},
+        {"0x10", CIntercomText::parseNumber, 0, L"0x10"},
+        {"6\xd9\xa1", CIntercomText::parseNumber, 0, L"6\u0661"},  // an Arabic-Indic digit is no digit here
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<CIntercomText::Line> lines;
+        int bad = -1;
+        DBString told;
+        const std::string text = std::string(c.field) + "^a^b\r\n";
+        EXPECT_EQ(CIntercomText::Parse(text, lines, bad, &told), c.result) << c.field;
+        EXPECT_EQ(told, DBString(c.told)) << c.field;
+        if (c.result == CIntercomText::parseOk)
+        {
+            ASSERT_EQ(lines.size(), 1u) << c.field;
+            EXPECT_EQ(lines[0].address, c.address) << c.field;
+        }
+        else
+            EXPECT_TRUE(lines.empty()) << c.field;
     }
 }

@@ -165,6 +165,10 @@ TEST(JournalRules, QueryFilterWords)
     EXPECT_EQ(CSelEventRules::EventCode("128 Maintenance mode"), 128);
     EXPECT_EQ(CSelEventRules::EventCode("044 Operator message"), 44);
     EXPECT_EQ(CSelEventRules::EventCode(""), 0);
+    // The first word is read whole, or the entry stands for no event.
+    for (const char* word : {"12x Operator message", "+12 Door", "-2 x", "99999999999 x", "0x10 x", " 12 x"})
+        EXPECT_EQ(CSelEventRules::EventCode(word), 0) << word;
+    EXPECT_EQ(CSelEventRules::EventCode("2147483647"), 2147483647);
     // The row's icon state: operator 1, appeared 1, with a key 2, reset 0.
     EXPECT_EQ(CSelEventRules::RowState(1), 1);
     EXPECT_EQ(CSelEventRules::RowState(2), 1);

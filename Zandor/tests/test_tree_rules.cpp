@@ -389,6 +389,11 @@ TEST_F(TreeRules, NewLiftNumbersMasksColoursAndJournalTexts)
     EXPECT_EQ(CTreeEdit::NextLiftID(*team), L"22");
     auto bare = modeltest::Load("<PULT Name=\"T\" IdDB=\"1\"><DISP Name=\"R\" IdDB=\"2\"/></PULT>");
     EXPECT_EQ(CTreeEdit::NextLiftID(*bare->m_team), L"1");
+    // The largest ID an int holds is followed by the next number, not by a negative one.
+    auto top = modeltest::Load("<PULT Name=\"T\" IdDB=\"1\"><DISP Name=\"R\" IdDB=\"2\"><STREET Name=\"S\" IdDB=\"3\">"
+                               "<HOME Name=\"H\" IdDB=\"4\"><LIFT Name=\"1\" ID=\"2147483647\" IdDB=\"5\" "
+                               "GUID=\"11111111111111111111111111111111\" Access=\"1\"/></HOME></STREET></DISP></PULT>");
+    EXPECT_EQ(CTreeEdit::NextLiftID(*top->m_team), L"2147483648");
     CCloud::s_Main = root.get();
 
     CStreet* lenina = aRoom->Street(1);

@@ -4,12 +4,15 @@
 #include "model/Profiles.h"
 #include "model/Root.h"
 #include "text/NumberText.h"
+#include "text/StringTable.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace TAVRCloud {
@@ -19,16 +22,21 @@ namespace {
 const char* const s_DayStart = "00:00:00";
 const char* const s_DayEnd = "23:59:59";
 
-// A time of day "h:m:s" on 1 January 2000; `def` when absent or unreadable.
-DBTime LoadTimeOfDay(xmlNode* e, const char* attr, const DBTime& def)
+// A time of day "h:m:s" on 1 January 2000, `def` when absent; false (and `def`) when it is
+// present and no time of day, with `text` the value as written.
+bool LoadTimeOfDay(xmlNode* e, const char* attr, const DBTime& def, DBTime& out, std::string& text)
 {
+    out = def;
     xmlChar* v = xmlGetProp(e, BAD_CAST attr);
     if (v == nullptr)
-        return def;
-    int h = 0, m = 0, s = 0;
-    const bool ok = ReadTimeOfDay(reinterpret_cast<const char*>(v), h, m, s);
+        return true;
+    text = reinterpret_cast<const char*>(v);
     xmlFree(v);
-    return ok ? DBTime(2000, 1, 1, h, m, s) : def;
+    int h = 0, m = 0, s = 0;
+    if (!ReadTimeOfDay(text, h, m, s))
+        return false;
+    out = DBTime(2000, 1, 1, h, m, s);
+    return true;
 }
 
 }  // namespace
@@ -150,14 +158,39 @@ void CUserTeam::XMLLoadG(xmlNode* e)
         p = comma + 1;
     }
 
-    BegNotify = LoadTimeOfDay(e, s_BegNotify, DBTime(2000, 1, 1, 0, 0, 0));
-    EndNotify = LoadTimeOfDay(e, s_EndNotify, DBTime(2000, 1, 1, 23, 59, 59));
+    // A value that is none of its field is told once for this user and kept in the element
+    // (XMLUpdateG leaves it while the field keeps the default it got instead).
+    m_Unread.clear();
+    const std::string element = std::string(U) + " \"" + Name.ToStr() + "\"";
+    auto unread = [&](const char* attribute, const DBString& words) {
+        m_Unread.insert(attribute);
+        PutRootLog(words);
+    };
+    for (auto [attribute, field, def] : {std::tuple{s_BegNotify, &BegNotify, DBTime(2000, 1, 1, 0, 0, 0)},
+                                         std::tuple{s_EndNotify, &EndNotify, DBTime(2000, 1, 1, 23, 59, 59)}})
+    {
+        std::string text;
+        if (!LoadTimeOfDay(e, attribute, def, *field, text))
+        {
+            DBString words;
+            words.Format(_S_(41417).c_str(), DBString(element).c_str(), DBString(attribute).c_str(),
+                         DBString(text).c_str());
+            unread(attribute, words);
+        }
+    }
     Phone = XMLLoadString(e, U, s_Phone, true);
     EMail = XMLLoadString(e, U, s_EMail, true);
     SIPURL = XMLLoadString(e, U, s_SIPURL, true);
     POSTURL = XMLLoadString(e, U, s_POSTURL, true);
-    DBString tg = XMLLoadString(e, U, s_IDTelegram, false);
-    IDTelegram = std::wcstoll(tg.c_str(), nullptr, 10);
+    {
+        // A chat's number is signed (a group's is below 0); an empty text is none.
+        long long tg = 0;
+        DBString words;
+        if (!XMLLoadString(e, U, s_IDTelegram, false).empty() &&
+            !XMLLoadNumber(e, element.c_str(), s_IDTelegram, LLONG_MIN, LLONG_MAX, 0LL, tg, &words))
+            unread(s_IDTelegram, words);
+        IDTelegram = tg;
+    }
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
@@ -185,9 +218,11 @@ void CUserTeam::XMLUpdateG()
         access.AppendFormat(i ? L",%d" : L"%d", static_cast<int>(Access[i]));
     XMLUpdateString(e, access, U, s_Access);
     DBString beg = BegNotify.TimShortString();
-    XMLUpdateString(e, beg == DBString(s_DayStart) ? DBString() : beg, U, s_BegNotify);
+    if (beg != DBString(s_DayStart) || m_Unread.count(s_BegNotify) == 0)
+        XMLUpdateString(e, beg == DBString(s_DayStart) ? DBString() : beg, U, s_BegNotify);
     DBString end = EndNotify.TimShortString();
-    XMLUpdateString(e, end == DBString(s_DayEnd) ? DBString() : end, U, s_EndNotify);
+    if (end != DBString(s_DayEnd) || m_Unread.count(s_EndNotify) == 0)
+        XMLUpdateString(e, end == DBString(s_DayEnd) ? DBString() : end, U, s_EndNotify);
     XMLUpdateString(e, Phone, U, s_Phone);
     XMLUpdateString(e, EMail, U, s_EMail);
     XMLUpdateString(e, SIPURL, U, s_SIPURL);
@@ -195,7 +230,8 @@ void CUserTeam::XMLUpdateG()
     DBString tg;
     if (IDTelegram != 0)
         tg.Format(L"%lld", static_cast<long long>(IDTelegram));
-    XMLUpdateString(e, tg, U, s_IDTelegram);
+    if (IDTelegram != 0 || m_Unread.count(s_IDTelegram) == 0)
+        XMLUpdateString(e, tg, U, s_IDTelegram);
 }
 
 bool CUserTeam::IsModify()

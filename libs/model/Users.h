@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <map>
+#include <set>
 
 namespace TAVRCloud {
 
@@ -89,6 +90,9 @@ public:
     CTabProfilP m_TabProfil;                   // personal profiles
     CTabAlertMsg m_TabAlert;                   // notification rules
     bool m_Select = false;
+    // Attributes of the last load that held no value of their field (told in the log);
+    // their texts stay in the element while the field keeps the default it got instead.
+    std::set<std::string> m_Unread;
 
     explicit CUserTeam(CUserTeamTab* table);
     ~CUserTeam() override;

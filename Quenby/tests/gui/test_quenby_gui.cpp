@@ -486,7 +486,8 @@ TEST_F(QuenbyGui, ByIPTheFieldsAreCheckedAndRememberedWithoutTheKey)
     d->Book()->GetPage(1)->TransferDataToWindow();
     d->OnBtnConnectClicked();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_INVALID_IDENT));
+    // Told as every number field tells it, with the node range the unit can be reached in.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), (_W_(IDS_LU_IDENT) + ": 0 - " + _W_(25002) + " 1...16711422").utf8_string());
     EXPECT_FALSE(App().Receiver().IsRunning());
 
     d->m_ipIdent = kNode;
@@ -708,7 +709,13 @@ TEST_F(QuenbyGui, TheFrameFollowsTheAdaptersStateAndItsOwnRules)
     m_Boxes.Clear();
     f->OnSaveBtnClicked();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_PREFIX_RANGE));
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_PREFIX) + ": 129 - " + _W_(25002) + " 0...128");
+    // A number past 64 bits is no prefix either, told the same way, never wrapped into one.
+    f->IPv6Fields()[1]->ChangeValue("18446744073709551680");
+    m_Boxes.Clear();
+    f->OnSaveBtnClicked();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_PREFIX) + ": 18446744073709551680 - " + _W_(25002) + " 0...128");
     f->IPv6Fields()[1]->ChangeValue("64");
     Save();
     ASSERT_TRUE(PumpUntil([&] { return m_Ext->GetStats().restarts == 1; }));

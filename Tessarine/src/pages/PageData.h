@@ -171,6 +171,9 @@ struct CMqttState
 // ---- Ethernet (1280..1300, PPPoE login and password 1312/1344)
 struct COwnData
 {
+    // A port of the unit's own: two bytes, 65535 its mark of none.
+    static constexpr int s_MinPort = 0;
+    static constexpr int s_MaxPort = 65534;
     int m_Mode = 0;
     int m_DataPort = 0;
     int m_VoicePort = 0;

@@ -32,10 +32,12 @@ void COwn::Init()
     head->Add(typ, 0, wxALL, 4);
     auto* ports = new wxBoxSizer(wxVERTICAL);
     auto* dport = m_EditDataPort = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    dport->SetValidator(IntValidator(&m_DataPort, _W_(IDS_OWN_DATA_PORT), -1, -1));
+    // A port is two bytes of the unit's memory, and 65535 is its mark of none (read back as
+    // the default): a port past them is refused at its field, never kept as another one.
+    dport->SetValidator(IntValidator(&m_DataPort, _W_(IDS_OWN_DATA_PORT), COwnData::s_MinPort, COwnData::s_MaxPort));
     page::Row(ports, page::Label(this, IDS_OWN_DATA_PORT, wxSize(96, 32)), dport);
     auto* vport = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    vport->SetValidator(IntValidator(&m_VoicePort, _W_(IDS_OWN_VOICE_PORT), -1, -1));
+    vport->SetValidator(IntValidator(&m_VoicePort, _W_(IDS_OWN_VOICE_PORT), COwnData::s_MinPort, COwnData::s_MaxPort));
     page::Row(ports, page::Label(this, IDS_OWN_VOICE_PORT, wxSize(96, 32)), vport);
     head->Add(ports, 0);
     left->Add(head, 0, wxEXPAND);

@@ -2,9 +2,12 @@
 // to be left, the link states asked record by record, and closing the connection.
 #include "pages/OneDirect.h"
 #include "UnitRun.h"
+#include "pages/PageOwn.h"
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
+
+#include <vector>
 
 using namespace tessgui;
 
@@ -105,6 +108,40 @@ TEST_F(TessPageRun, TheLinkEditorsRefusalsNameTheirFields)
 // "Specified network" and "Static connection" of a unit whose memory does not mark them in
 // effect (a fresh unit's, repaired) used to be ticked and gone again once the page was left,
 // without a word: the page offers them only when the unit keeps them, and says why not.
+// A port of the unit's own typed past its two bytes is refused on leaving the page, told
+// with its field's range, and the image keeps what it held: 70000 was kept as 4464, and
+// 65535 would read back as the unit's mark of none (46000).
+TEST_F(TessPageRun, AnOwnPortPastItsTwoBytesIsRefusedOnLeavingThePage)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    COwn* own = Frame()->m_PageOwn;
+    SelectPage(own);
+    auto image = [] { return std::vector<unsigned char>(App().m_Image.Data(), App().m_Image.Data() + CUnitImage::s_Size); };
+    const wxString range = wxS(" - ") + _W_(25002) + wxS(" 0...65534");
+    for (const char* text : {"70000", "65535", "4294967296", "99999999999999999999"})
+    {
+        SCOPED_TRACE(text);
+        const wxString kept = own->m_EditDataPort->GetValue();
+        own->m_EditDataPort->SetValue(wxString::FromUTF8(text));
+        m_Boxes.Clear();
+        m_Boxes.Answer(wxOK);
+        const std::vector<unsigned char> before = image();
+        EXPECT_FALSE(own->KillActive());
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+                  (_W_(IDS_OWN_DATA_PORT) + wxS(": ") + wxString::FromUTF8(text) + range).utf8_string());
+        EXPECT_EQ(image(), before);
+        own->m_EditDataPort->SetValue(kept);
+    }
+    // The field's top is taken and kept as it was typed.
+    own->m_EditDataPort->SetValue(wxS("65534"));
+    EXPECT_TRUE(own->KillActive());
+    EXPECT_EQ(App().m_Image.Data()[1281], 0xFF);
+    EXPECT_EQ(App().m_Image.Data()[1282], 0xFE);
+}
+
 TEST_F(TessPageRun, TheWiFiChoicesAreKeptOrThePageSaysWhyNot)
 {
     struct Case

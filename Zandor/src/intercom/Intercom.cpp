@@ -112,10 +112,15 @@ void CIntercom::OnCbnSelchangeIntercomAddress(wxCommandEvent&)
 
 bool CIntercom::getContr()
 {
-    const DBString a = ToDBString(m_Address);
-    wchar_t* end = nullptr;
-    const long v = std::wcstol(a.c_str(), &end, 10);
-    m_Entry->m_Address = end == a.c_str() ? 0 : static_cast<int>(v);
+    // An edited device keeps its address (its box is shut); a new one takes the address of
+    // its item, read whole within the byte it is sent in.
+    if (!m_Edit)
+    {
+        const std::optional<int> address = ReadFieldNumber(_W_(30251), m_Address, 0, 255, nullptr);
+        if (!address)
+            return false;
+        m_Entry->m_Address = *address;
+    }
     m_Entry->m_Short = ToDBString(m_Short);
     m_Entry->m_Name = ToDBString(m_Full);
     return true;
@@ -131,12 +136,17 @@ void CIntercom::OnClose(wxCloseEvent& event)
     {
         // One device an address: a second entry would replace the first in the table and
         // leave its element behind in the document.
-        const DBString a = ToDBString(m_Address);
-        const int address = static_cast<int>(std::wcstol(a.c_str(), nullptr, 10));
-        if (m_Table->Find(address) != nullptr || m_AddressBox->GetCount() == 0)
+        wxString refusal;
+        const std::optional<int> address = ReadFieldNumber(_W_(30251), m_Address, 0, 255, &refusal);
+        if (!address)
+        {
+            TavrMessageBox(refusal, "Zandor", wxOK | wxICON_ERROR, this);
+            return;
+        }
+        if (m_Table->Find(*address) != nullptr || m_AddressBox->GetCount() == 0)
         {
             DBString text;
-            text.Format(_S_(37014).c_str(), address);
+            text.Format(_S_(37014).c_str(), *address);
             TavrMessageBox(ToWxString(text), "Zandor", wxOK | wxICON_ERROR, this);
             return;
         }

@@ -1,6 +1,7 @@
 #include "intercom/IntercomRules.h"
 
 #include "model/Tables.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <cwchar>
@@ -116,7 +117,8 @@ std::string CIntercomText::Format(const CTabTermDevB& table)
     return text.ToStr();
 }
 
-CIntercomText::typParse CIntercomText::Parse(const std::string& utf8, std::vector<Line>& lines, int& bad)
+CIntercomText::typParse CIntercomText::Parse(const std::string& utf8, std::vector<Line>& lines, int& bad,
+                                             DBString* badText)
 {
     lines.clear();
     bad = 0;
@@ -156,13 +158,16 @@ CIntercomText::typParse CIntercomText::Parse(const std::string& utf8, std::vecto
         Line l;
         DBString a = f[0];
         a.Trim();
-        wchar_t* stop = nullptr;
-        const long v = std::wcstol(a.c_str(), &stop, 10);
-        l.address = stop == a.c_str() ? 0 : static_cast<int>(v);
-        if (v < 0 || v > 255)
+        const std::wstring_view field(a.c_str(), a.size());
+        // No number at all is the field's 0; a sign or a digit in front makes it a number
+        // to be read whole.
+        const size_t digit = !field.empty() && (field[0] == L'-' || field[0] == L'+') ? 1 : 0;
+        const bool numeric = digit < field.size() && field[digit] >= L'0' && field[digit] <= L'9';
+        if (numeric && !ReadNumber(field, 0, 255, l.address))
         {
-            bad = static_cast<int>(v);
-            return parseRange;
+            if (badText != nullptr)
+                *badText = a;
+            return NumberPastRange(a.ToStr(), 0) ? parseRange : parseNumber;
         }
         if (!seen.insert(l.address).second)
         {

@@ -52,9 +52,15 @@ public:
         parseDuplicate,   // two lines with one address (the table keeps one device an address)
         parseRange,       // an address outside 0..255 (a device address is one byte on the wire)
         parseControl,     // a name holding a control character
+        parseNumber,      // an address that begins as a number and goes on as none ("12x", "+5")
     };
 
     static std::string Format(const TAVRCloud::CTabTermDevB& table);
-    // Reads every line before anything is changed; `bad` gets the address of a refusal.
-    static typParse Parse(const std::string& utf8, std::vector<Line>& lines, int& bad);
+    // Reads every line before anything is changed; `bad` gets the address of a refusal, and
+    // `badText` (when given) the address field as written where that is what was refused
+    // (parseRange, parseNumber: "99999999999" has no int to name it by). An address field
+    // that holds no number at all (letters, nothing) is address 0, as the list has always
+    // read it; one that begins as a number is read whole or refused, never cut to its
+    // leading digits.
+    static typParse Parse(const std::string& utf8, std::vector<Line>& lines, int& bad, DBString* badText = nullptr);
 };

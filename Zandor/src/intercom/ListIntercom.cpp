@@ -285,7 +285,8 @@ void CListIntercom::OnPasteIntercomFromClipboard(wxCommandEvent&)
         return;
     std::vector<CIntercomText::Line> lines;
     int bad = 0;
-    const CIntercomText::typParse result = CIntercomText::Parse(text, lines, bad);
+    DBString badText;
+    const CIntercomText::typParse result = CIntercomText::Parse(text, lines, bad, &badText);
     // The clipboard may hold anything the operator copied before: the log gets its size and
     // the verdict, not its text.
     DBString line;
@@ -298,7 +299,9 @@ void CListIntercom::OnPasteIntercomFromClipboard(wxCommandEvent&)
         if (result == CIntercomText::parseDuplicate)
             why.Format(_S_(37010).c_str(), bad);
         else if (result == CIntercomText::parseRange)
-            why.Format(_S_(37011).c_str(), bad);
+            why.Format(_S_(37011).c_str(), badText.c_str());
+        else if (result == CIntercomText::parseNumber)
+            why.Format(_S_(37017).c_str(), badText.c_str());
         else if (result == CIntercomText::parseControl)
             why.Format(_S_(37016).c_str(), bad);
         else

@@ -2,12 +2,13 @@
 
 #include "bus/EventA.h"
 #include "bus/SostDev.h"
-#include "text/NumberText.h"
 #include "cmodel/CloudStrPult.h"
 #include "model/MessageCatalogue.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cwchar>
 
@@ -163,7 +164,11 @@ void CSelEventRules::Filter(int source, int status, bool allDispatchers, uint32_
 
 int CSelEventRules::EventCode(const std::string& textUtf8)
 {
-    return static_cast<int>(std::strtol(textUtf8.c_str(), nullptr, 10));
+    // The entry's first word, read whole: "12x name" is no event 12.
+    int code = 0;
+    if (!ReadNumber(std::string_view(textUtf8).substr(0, textUtf8.find(' ')), -1, INT_MAX, code))
+        code = 0;
+    return code;
 }
 
 std::vector<DBString> CSelEventRules::EventChoices(bool existNoPro)

@@ -136,7 +136,8 @@ public:
 
     // The flag words the query constrains (mask) and the values they must have.
     static void Filter(int source, int status, bool allDispatchers, uint32_t& mask, uint32_t& value);
-    // The number at the start of an event entry, read as strtol reads it.
+    // The number at the start of an event entry (its first word, read whole); 0 when that
+    // word is no number of -1 and up.
     static int EventCode(const std::string& textUtf8);
     // The event entries: "-1  All", the 43 state bits as "%03d name" with their codes, then
     // the valid catalogue messages as "%03d text".

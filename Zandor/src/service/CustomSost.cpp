@@ -158,9 +158,20 @@ bool CCustomSost::getContr()
         TavrMessageBox(_W_(30292), wxT("Zandor"), wxOK | wxICON_ERROR, this);
         return false;
     }
-    long n = 0;
-    m_NumText.ToLong(&n);
-    m_Def->m_Number = static_cast<int>(n) + 31;
+    // An edited definition keeps its number (the field is shut, and a stored one may lie
+    // outside the inputs offered now); a new one takes an input of the list, read whole.
+    if (!IsEdit())
+    {
+        wxString refusal;
+        const std::optional<int> input =
+            ReadFieldNumber(_W_(30278), m_NumText, s_FirstBit - 31, s_LastBit - 31, &refusal);
+        if (!input)
+        {
+            TavrMessageBox(refusal, wxT("Zandor"), wxOK | wxICON_ERROR, this);
+            return false;
+        }
+        m_Def->m_Number = *input + 31;
+    }
     m_Def->m_ShortName = toDBString(m_ShortName);
     m_Def->m_MesForLog = toDBString(m_FullName);
     m_Def->m_InsLog = m_Log ? 1 : 0;

@@ -478,7 +478,8 @@ unsigned CTreeEdit::StreetColor(const CPunct& room)
 DBString CTreeEdit::NextLiftID(const CTeam& team)
 {
     DBString s;
-    s.Format(L"%d", team.GetMaxID() + 1);
+    // A lift numbered 2147483647 is followed by 2147483648, not by a negative number.
+    s.Format(L"%lld", static_cast<long long>(team.GetMaxID()) + 1);
     return s;
 }
 

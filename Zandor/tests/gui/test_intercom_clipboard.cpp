@@ -165,6 +165,27 @@ TEST_F(IntercomClipboard, AListCopiedFromOneLiftIsPastedIntoAnotherSavedAndComes
     EXPECT_EQ(boxes.LastText(), wxString::Format(toWxString(_S_(37016)), 63));
     EXPECT_EQ(DevicesOf(*single), one);
 
+    // An address that is no number of its byte is refused as written: never wrapped into
+    // another device's address, never cut to its leading digits.
+    const struct
+    {
+        const char* text;
+        unsigned short told;
+        const wchar_t* address;
+    } refused[] = {
+        {"4294967357^a^b\r\n", 37011, L"4294967357"},
+        {"12x^a^b\r\n", 37017, L"12x"},
+    };
+    for (const auto& r : refused)
+    {
+        ASSERT_TRUE(CClipboard::SetText(r.text));
+        const std::size_t before = boxes.Count();
+        OnList(*single, [](CListIntercom& list) { Command(list, 30268); });
+        ASSERT_EQ(boxes.Count(), before + 1) << r.text;
+        EXPECT_EQ(boxes.LastText(), wxString::Format(toWxString(_S_(r.told)), r.address)) << r.text;
+        EXPECT_EQ(DevicesOf(*single), one) << r.text;
+    }
+
     // Saved and reconnected, the lifts have the devices that were pasted.
     const std::string served = live.server->StructureDocument();
     ASSERT_TRUE(Team()->SaveAll());

@@ -5,6 +5,7 @@
 #include "base/Secrets.h"
 #include "base/Utils.h"
 #include "file/ReadFile.h"
+#include "text/ArgText.h"
 #include "text/NumberText.h"
 #include "text/StringTable.h"
 
@@ -408,20 +409,13 @@ CArgRefusal g_TextRefusal;
 
 CArgRefusal CAppArgs::TextRefusal(int argc, const char* const* argv)
 {
+    const CNotTextArg found = FindNotTextArg(argc, argv);
     CArgRefusal refusal;
-    for (int i = 1; i < argc && argv && argv[i]; ++i) {
-        const std::string_view word(argv[i]);
-        std::wstring chars;
-        if (DBString::DecodeUtf8(word.data(), word.size(), chars))
-            continue;
-        refusal.notText = true;
-        refusal.position = i;
-        // The option's letter is ASCII, so it is named even when its value is the part
-        // that is not text.
-        if (word.size() >= 2 && word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1])))
-            refusal.option = std::string(word.substr(0, 2));
+    if (found.empty())
         return refusal;
-    }
+    refusal.notText = true;
+    refusal.position = found.position;
+    refusal.option = found.option;
     return refusal;
 }
 
@@ -451,13 +445,8 @@ DBString CArgRefusal::Text() const
     if (empty())
         return DBString();
     DBString text;
-    if (notText) {
-        if (!option.empty())
-            text.Format(_S_(41412).c_str(), DBString(ArgForLog(option)).c_str());
-        else
-            text.Format(_S_(41413).c_str(), position);
-        return text;
-    }
+    if (notText)
+        return CNotTextArg{position, option}.Text();
     if (address) {
         text.Format(_S_(41403).c_str(), DBString(ArgForLog(option)).c_str(), DBString(ArgForLog(value)).c_str());
         return text;

@@ -208,11 +208,22 @@ in6_addr CNodeXML::IPv6Of(const char* text)
 bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
                              int& out, DBString* refusal)
 {
+    long long v = def;
+    const bool read = XMLLoadNumber(node, element, attribute, static_cast<long long>(lo), static_cast<long long>(hi),
+                                    static_cast<long long>(def), v, refusal);
+    // lo <= v <= hi, or def.
+    out = static_cast<int>(v);
+    return read;
+}
+
+bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, long long lo, long long hi,
+                             long long def, long long& out, DBString* refusal)
+{
     out = def;
     Attr a(node, attribute);
     if (!a)
         return true;
-    int v = 0;
+    long long v = 0;
     if (ReadNumber(std::string_view(a.c()), lo, hi, v))
     {
         out = v;
@@ -220,8 +231,7 @@ bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* att
     }
     if (refusal != nullptr)
         refusal->Format(_S_(NumberPastRange(a.c(), lo) ? 41404 : 41415).c_str(), DBString(element ? element : "").c_str(),
-                        DBString(attribute).c_str(), DBString(a.c()).c_str(), static_cast<long long>(lo),
-                        static_cast<long long>(hi));
+                        DBString(attribute).c_str(), DBString(a.c()).c_str(), lo, hi);
     return false;
 }
 

@@ -55,6 +55,9 @@ public:
     // into the field or replaced without a word.
     static bool XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
                               int& out, DBString* refusal);
+    // The same for a field of 64 bits (an identifier another service gives).
+    static bool XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, long long lo, long long hi,
+                              long long def, long long& out, DBString* refusal);
     // A dotted IPv4 address (first octet in the lowest byte); absent: 0.
     static bool XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,
                             DBString* refusal);

@@ -67,17 +67,29 @@ std::optional<int> ParseIntText(const wxString& text)
     return v;
 }
 
-std::optional<int> ReadFieldNumber(const wxString& label, const wxString& text, int lo, int hi, wxString* refusal)
+std::optional<long long> ReadFieldNumber(const wxString& label, const wxString& text, long long lo, long long hi,
+                                         wxString* refusal)
 {
-    int v = 0;
+    long long v = 0;
     if (ReadNumber(std::wstring_view(text.ToStdWstring()), lo, hi, v))
         return v;
     if (refusal != nullptr) {
-        const bool number = ParseIntText(text).has_value();
+        // A number of any length past the range is told with the range, as every other
+        // source tells it; anything else is no number of the field.
+        const bool number = NumberPastRange(text.utf8_string(), lo);
         *refusal = label + ": " + text + " - " + _W_(number ? kRange : kBadNumber) +
-                   (number ? wxString::Format(" %d...%d", lo, hi) : wxString());
+                   (number ? wxString::Format(" %lld...%lld", lo, hi) : wxString());
     }
     return std::nullopt;
+}
+
+std::optional<int> ReadFieldNumber(const wxString& label, const wxString& text, int lo, int hi, wxString* refusal)
+{
+    const std::optional<long long> v =
+        ReadFieldNumber(label, text, static_cast<long long>(lo), static_cast<long long>(hi), refusal);
+    if (!v)
+        return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 std::optional<double> ParseDoubleText(const wxString& text)
@@ -103,7 +115,11 @@ void TextFieldValidator::SetFieldText(const wxString& text) const { Field()->Cha
 
 bool TextFieldValidator::Refuse(unsigned short id, const wxString& suffix) const
 {
-    const wxString text = m_label + ": " + FieldText() + " - " + _W_(id) + suffix;
+    return RefuseWith(m_label + ": " + FieldText() + " - " + _W_(id) + suffix);
+}
+
+bool TextFieldValidator::RefuseWith(const wxString& text) const
+{
     TavrMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, wxGetTopLevelParent(Field()));
     Field()->SetFocus();
     return false;
@@ -195,11 +211,11 @@ bool IntValidator::Validate(wxWindow*)
 {
     if (!Field())
         return false;
-    const auto value = ParseIntText(FieldText());
-    if (!value)
-        return Refuse(kBadNumber);
-    if (m_min >= 0 && m_max >= 0 && (*value < m_min || *value > m_max))
-        return Refuse(kRange, wxString::Format(" %d...%d", m_min, m_max));
+    // Without a range of its own the field still holds an int.
+    const bool ranged = m_min >= 0 && m_max >= 0;
+    wxString refusal;
+    if (!ReadFieldNumber(m_label, FieldText(), ranged ? m_min : INT_MIN, ranged ? m_max : INT_MAX, &refusal))
+        return RefuseWith(refusal);
     return true;
 }
 

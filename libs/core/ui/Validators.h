@@ -39,9 +39,13 @@ wxString FormatIPv6Text(const in6_addr& address);
 std::optional<int> ParseIntText(const wxString& text);
 // A number typed into a field that holds lo...hi, read whole (ReadNumber). Refused, it gives
 // nullopt and `refusal` (when given) gets the words a validator shows for it: "<label>:
-// <text> - Invalid value" or "<label>: <text> - Acceptable range of values lo...hi".
+// <text> - Acceptable range of values lo...hi" for a number of any length past the range
+// (NumberPastRange), "<label>: <text> - Invalid value" for anything else.
 std::optional<int> ReadFieldNumber(const wxString& label, const wxString& text, int lo, int hi,
                                    wxString* refusal);
+// The same for a field wider than an int (an unsigned 32-bit counter, a 64-bit number).
+std::optional<long long> ReadFieldNumber(const wxString& label, const wxString& text, long long lo, long long hi,
+                                         wxString* refusal);
 // A finite decimal number with a dot as decimal separator.
 std::optional<double> ParseDoubleText(const wxString& text);
 
@@ -57,6 +61,8 @@ protected:
     // Shows "<label>: <text> - <text of row id><suffix>", focuses the field
     // and returns false.
     bool Refuse(unsigned short id, const wxString& suffix = wxString()) const;
+    // Shows `text` as Refuse does, focuses the field and returns false.
+    bool RefuseWith(const wxString& text) const;
     wxString FieldText() const;
     void SetFieldText(const wxString& text) const;
 

@@ -4,6 +4,7 @@
 #include "ModelTest.h"
 
 #include "base/ErrorXML.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,76 @@ TEST(ModelUsers, CircularChainIsCutAndLogged)
     std::string s;
     cloud.XMLStr(s);
     EXPECT_NE(s.find("IdDBSrc=\"1\""), std::string::npos);
+}
+
+// A user's notification times and chat number read whole in their fields: one that is none
+// is told once in the log with its element, the field takes its default, and the text stays
+// in the element through a save (nothing that could not be read is written over).
+TEST(ModelUsers, NotifyTimesAndChatNumbersOutsideTheirFieldsAreToldAndKept)
+{
+    if (g_StringLocaleENU.count(41417) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    const struct
+    {
+        const char* attribute;
+        const char* text;
+        const char* told;  // "" when it is read
+        const char* back;  // the attribute after a save
+    } cases[] = {
+        {"BegNotify", "8:5:0", "", "08:05:00"},
+        {"BegNotify", "25:00:00", "the value \"25:00:00\" is no time of day (h:m:s) and was not read", "25:00:00"},
+        {"EndNotify", "7:61:00", "the value \"7:61:00\" is no time of day (h:m:s) and was not read", "7:61:00"},
+        {"EndNotify", "4294967303:05:00", "the value \"4294967303:05:00\" is no time of day (h:m:s) and was not read",
+         "4294967303:05:00"},
+        {"IDTelegram", "-1001234567890", "", "-1001234567890"},
+        {"IDTelegram", "9223372036854775807", "", "9223372036854775807"},
+        {"IDTelegram", "-9223372036854775808", "", "-9223372036854775808"},
+        {"IDTelegram", "", "", "<absent>"},
+        {"IDTelegram", "12x",
+         "the value \"12x\" is not a number (its range is -9223372036854775808...9223372036854775807) and was not read",
+         "12x"},
+        {"IDTelegram", "9223372036854775808",
+         "the value \"9223372036854775808\" is outside its range -9223372036854775808...9223372036854775807 and was "
+         "not read",
+         "9223372036854775808"},
+        {"IDTelegram", "123456789012345678901234",
+         "the value \"123456789012345678901234\" is outside its range -9223372036854775808...9223372036854775807 and "
+         "was not read",
+         "123456789012345678901234"},
+        {"IDTelegram", " 12",
+         "the value \" 12\" is not a number (its range is -9223372036854775808...9223372036854775807) and was not read",
+         " 12"},
+    };
+    for (const auto& c : cases)
+    {
+        modeltest::TestCloud cloud;
+        const std::string document =
+            std::string("<TAVRCLOUD><PULT><TabUserDisp><User IdDB=\"1\" Name=\"Иван\" Access=\"1\" ") + c.attribute +
+            "=\"" + c.text + "\"/></TabUserDisp></PULT></TAVRCLOUD>";
+        cloud.XMLLoadStr(document.c_str());
+        CUserTeam* u = cloud.Team(0)->m_TabUser.Find(L"Иван");
+        ASSERT_NE(u, nullptr) << c.text;
+        std::vector<std::string> told;
+        for (const std::wstring& line : cloud.m_Log)
+            if (line.find(L"attribute") != std::wstring::npos)
+                told.push_back(DBString(line.c_str()).ToStr());
+        if (*c.told == 0)
+            EXPECT_TRUE(told.empty()) << c.text << ": " << (told.empty() ? "" : told[0]);
+        else
+        {
+            ASSERT_EQ(told.size(), 1u) << c.text;
+            EXPECT_EQ(told[0], std::string("Element User \"Иван\", attribute ") + c.attribute + ": " + c.told);
+            // The field holds its default, never a part of the text.
+            EXPECT_EQ(u->IDTelegram, 0) << c.text;
+            EXPECT_EQ(u->BegNotify.TimShortString(), DBString(L"00:00:00")) << c.text;
+            EXPECT_EQ(u->EndNotify.TimShortString(), DBString(L"23:59:59")) << c.text;
+        }
+        u->XMLUpdateG();
+        EXPECT_EQ(Attr(u->XMLNodeG(), c.attribute), c.back) << c.text;
+    }
+    g_StringENU = english;
 }
 
 TEST(ModelUsers, AccessTextAndNotifyWindow)

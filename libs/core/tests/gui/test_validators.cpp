@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -197,7 +198,12 @@ TEST_F(ValidatorTest, IntChecksNumberAndRange)
         {"12a", "N: 12a - Invalid value"},
         {"", "N:  - Invalid value"},
         {"1.5", "N: 1.5 - Invalid value"},
-        {"2147483648", "N: 2147483648 - Invalid value"},
+        // A number past the range is told with it, however many digits it has.
+        {"2147483648", "N: 2147483648 - Acceptable range of values 1...255"},
+        {"99999999999999999999", "N: 99999999999999999999 - Acceptable range of values 1...255"},
+        {"-0", "N: -0 - Invalid value"},
+        {"+5", "N: +5 - Invalid value"},
+        {" 5", "N:  5 - Invalid value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -213,6 +219,49 @@ TEST_F(ValidatorTest, IntChecksNumberAndRange)
     EXPECT_TRUE(Check("-2147483648"));
     EXPECT_FALSE(Check("x"));
     EXPECT_EQ(m_boxes.Count(), 1u);
+    // Such a field still holds an int: a number past it is told with the int's range.
+    EXPECT_FALSE(Check("2147483648"));
+    EXPECT_EQ(m_boxes.LastText(), "N: 2147483648 - Acceptable range of values -2147483648...2147483647");
+}
+
+// The reader of a dialog's number field, at the edges of an int's field and of one wider:
+// what it yields, or the words that tell the refusal.
+TEST_F(ValidatorTest, FieldNumbersAreReadWholeOrToldByOneRule)
+{
+    const struct
+    {
+        const char* text;
+        long long lo, hi;
+        std::optional<long long> value;
+        const char* told;
+    } cases[] = {
+        {"0", 0, 128, 0, ""},
+        {"128", 0, 128, 128, ""},
+        {"129", 0, 128, std::nullopt, "P: 129 - Acceptable range of values 0...128"},
+        {"-1", 0, 128, std::nullopt, "P: -1 - Acceptable range of values 0...128"},
+        {"18446744073709551617", 0, 128, std::nullopt, "P: 18446744073709551617 - Acceptable range of values 0...128"},
+        {"12x", 0, 128, std::nullopt, "P: 12x - Invalid value"},
+        {"", 0, 128, std::nullopt, "P:  - Invalid value"},
+        {"4294967295", 0, 4294967295LL, 4294967295LL, ""},
+        {"4294967296", 0, 4294967295LL, std::nullopt, "P: 4294967296 - Acceptable range of values 0...4294967295"},
+        {"16711678", 1, 16711678, 16711678, ""},
+        {"2000000000", 1, 16711678, std::nullopt, "P: 2000000000 - Acceptable range of values 1...16711678"},
+        {"99999999999", 1, 16711678, std::nullopt, "P: 99999999999 - Acceptable range of values 1...16711678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxString told;
+        EXPECT_EQ(ReadFieldNumber("P", wxString::FromUTF8(c.text), c.lo, c.hi, &told), c.value);
+        EXPECT_EQ(told, wxString::FromUTF8(c.told));
+        // The int reader says the same wherever the field fits an int.
+        if (c.hi <= INT_MAX) {
+            wxString intTold;
+            const std::optional<int> v =
+                ReadFieldNumber("P", wxString::FromUTF8(c.text), static_cast<int>(c.lo), static_cast<int>(c.hi), &intTold);
+            EXPECT_EQ(v.has_value(), c.value.has_value());
+            EXPECT_EQ(intTold, told);
+        }
+    }
 }
 
 TEST_F(ValidatorTest, IntTransfers)
