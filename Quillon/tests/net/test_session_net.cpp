@@ -442,11 +442,14 @@ TEST_F(RemoteSQLNet, AStalledServerFailsAReportsRequestsWithinOneWait)
     EXPECT_TRUE(S().Held(0));
     m_Stand->Exec("sqlfault mode=late kind=2 ms=300");
     EXPECT_FALSE(S().InitSel(0, 40, req.data())) << "still owed: no wait of its own";
+    // The two ends have reached the server, the selects held before and after the second
+    // (which would have gone before it) have not.
+    EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) >= asks + 2; }));
+    EXPECT_EQ(Count(CMesDisp::mesAcceptSQLAsk), asks + 2);
     // A whole wait without a word on the channels after they gave their requests up: those
     // answers never come, and a server that is back answers the next requests in their
     // whole wait.
     EXPECT_TRUE(WaitFor([&] { return S().InitSel(0, 40, req.data()); }, 5000));
-    EXPECT_EQ(Count(CMesDisp::mesAcceptSQLAsk), asks + 3) << "the two ends and this select, nothing held";
     EXPECT_TRUE(S().LastSQLError(0).empty());
     EXPECT_FALSE(S().Held(0));
     EXPECT_TRUE(S().InitSel(1, 40, req.data()));
