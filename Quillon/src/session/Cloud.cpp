@@ -177,8 +177,12 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
                 int channel = -1;
                 std::lock_guard lk(m_SQLMutex);
                 Heard();
-                if (mes.Parse_ExecuteAsk(channel))
+                if (mes.Parse_ExecuteAsk(channel)) {
                     m_Pace.Working(channel, SteadyNow());
+                    // Still at work on a request given up: its answer is still to come.
+                    if (channel == 0 || channel == 1)
+                        m_SQL[channel].m_LastWord = std::chrono::steady_clock::now();
+                }
             }
             Wake();
             break;

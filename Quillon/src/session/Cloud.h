@@ -50,7 +50,24 @@ public:
     // One answer message of the server (an answer's first message or a further fragment)
     // taken into the request executing on its channel, as the receive procedure hands it
     // on: the channel whose further fragments are to be asked for, else -1.
-    static int Take(AskSQL (&channels)[2], CMesDisp& mes);
+    // `now` is when it came: the channel's last word from the server.
+    static int Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now);
+
+    // The request ended at `now` without its whole answer (broken off, given up in its wait,
+    // or an end of a select sent without waiting): what the server still sends for it is
+    // owed to nobody. Answers carry no request number, so such an answer would be taken for
+    // the next request's on the channel; the channel takes no new request until it has come.
+    void GiveUp(std::chrono::steady_clock::time_point now);
+    // What a new request of the channel may do.
+    enum typReuse
+    {
+        reuseNow,       // nothing of an earlier request is still to come
+        reuseHold,      // something is: wait for it
+        reuseWriteOff,  // nothing came of it for `quiet` since its last word: it never will
+    };
+    static typReuse Reuse(int owed, bool trickle, std::chrono::steady_clock::time_point lastWord,
+                          std::chrono::steady_clock::time_point now, std::chrono::milliseconds quiet);
+    bool Held() const { return m_Owed > 0 || m_Trickle; }
 
     std::map<int, CMesDisp> m_Ask;   // request fragments 2..n, kept until asked for
     std::map<int, CMesDisp> m_Answ;  // answer fragments 1..n
@@ -58,6 +75,12 @@ public:
     int m_Result = 0;
     int m_Count = 0;
     std::atomic<bool> m_Done{false};
+    // First messages of answers still to come for requests nobody waits for.
+    int m_Owed = 0;
+    // The further fragments of an answer given up half-way may still come (m_Answ holds it).
+    bool m_Trickle = false;
+    // When the server last said anything on the channel, or its request was given up.
+    std::chrono::steady_clock::time_point m_LastWord{};
 
 private:
     // The server's answer to the request executing (its fragment 1: the result, the count of
@@ -107,6 +130,9 @@ public:
     void ResumeRequests();
     // The rows fetched since the whole began (the report's progress).
     long long FetchedRows();
+    // Whether the channel still waits for what the server sends for a request nobody waits
+    // for any more, before it takes a new one.
+    bool Held(int channel);
     // The bound of the whole's lateness (tests shorten it).
     void SetOverdue(int ms);
     // The refusal of a whole that passed its bound, naming the link; empty while within it.
@@ -139,7 +165,8 @@ private:
     void Wake();
     // The wait of a sent request and its outcome; failure names a request that got no
     // complete answer (with the request's bytes for a select).
-    bool Finish(int channel, const DBString& failure, const unsigned char* data, int length);
+    // A request that could not be sent (`sent` false) fails the same way, without a wait.
+    bool Finish(int channel, const DBString& failure, const unsigned char* data, int length, bool sent = true);
     // A request that failed here: `text` (the request's name) to the log with the request's
     // bytes when given, `shown` in the information window.
     void SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length);
@@ -153,6 +180,16 @@ private:
     bool EndedPace(int channel);
     // A request sent from the requesting thread (not the receive procedure).
     void SendNow(const CMesDisp& mes);
+    // Under the SQL mutex: the request of the channel is counted from now and waits until
+    // nothing of an earlier one can still come, then the channel executes it. False when it
+    // was broken off or the server stayed silent meanwhile: the request is not sent.
+    bool Begin(int channel, std::unique_lock<std::mutex>& lk);
+    bool WaitReusable(int channel, std::unique_lock<std::mutex>& lk);
+    // Under the SQL mutex (let go while sending): asks the server for each fragment of the
+    // channel's answer that has not come.
+    void AskMissing(int channel, std::unique_lock<std::mutex>& lk);
+    // Whether the server owes anything on either channel.
+    bool Owing() const;
     // Under the SQL mutex: a request was sent / something of an answer came.
     void Owed();
     void Heard();

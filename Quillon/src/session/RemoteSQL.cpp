@@ -71,7 +71,27 @@ void AskSQL::TakeFragment(int part, const CMesDisp& mes)
         m_Done = true;
 }
 
-int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes)
+void AskSQL::GiveUp(std::chrono::steady_clock::time_point now)
+{
+    if (m_Count == 0)
+        ++m_Owed;
+    else if (!Complete())
+        m_Trickle = true;
+    m_LastWord = now;
+}
+
+AskSQL::typReuse AskSQL::Reuse(int owed, bool trickle, std::chrono::steady_clock::time_point lastWord,
+                               std::chrono::steady_clock::time_point now, std::chrono::milliseconds quiet)
+{
+    if (owed <= 0 && !trickle)
+        return reuseNow;
+    // The server's window gives a datagram up within 8.5 s of its first send, and a server
+    // at work on a long query says so (ExecuteAsk): a whole wait of silence on the channel
+    // after that means the answer is lost (or the request never reached the server).
+    return now - lastWord >= quiet ? reuseWriteOff : reuseHold;
+}
+
+int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now)
 {
     int channel = 0, part = 0, count = 0;
     unsigned char data[CMesDisp::MaxSQLFrag];
@@ -80,14 +100,34 @@ int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes)
         if (!mes.Parse_AcceptSQLAnsw(channel, result, part, count, data, kRoom) || !ValidChannel(channel))
             return -1;
         AskSQL& a = channels[channel];
-        return a.m_Executing && a.TakeAnswer(channel, result, part, count, data) ? channel : -1;
+        a.m_LastWord = now;
+        if (!a.m_Executing) {
+            // The answer of a request given up: nobody's. Its further fragments are not asked
+            // for, so none of them comes either.
+            if (a.m_Owed > 0)
+                --a.m_Owed;
+            return -1;
+        }
+        // A request has one answer: once it is whole, another first message (a repeat, or
+        // not this request's) must not replace it before its caller has read it.
+        if (a.m_Done)
+            return -1;
+        return a.TakeAnswer(channel, result, part, count, data) ? channel : -1;
     }
     if (mes.TypMes() == CMesDisp::mesFragSQLAnsw) {
         if (!mes.Parse_FragSQLAnsw(channel, part, count, data, kRoom) || !ValidChannel(channel))
             return -1;
         AskSQL& a = channels[channel];
-        if (a.m_Executing)
+        a.m_LastWord = now;
+        if (a.m_Executing) {
             a.TakeFragment(part, mes);
+        } else if (a.m_Trickle) {
+            // The rest of an answer given up half-way, asked for before it was: once it is
+            // whole nothing more of it comes.
+            a.TakeFragment(part, mes);
+            if (a.Complete())
+                a.m_Trickle = false;
+        }
     }
     return -1;
 }
@@ -163,6 +203,12 @@ long long SendRemoteDisp::FetchedRows()
     return m_Pace.Rows();
 }
 
+bool SendRemoteDisp::Held(int channel)
+{
+    std::lock_guard lk(m_SQLMutex);
+    return ValidChannel(channel) && m_SQL[channel].Held();
+}
+
 void SendRemoteDisp::SetOverdue(int ms)
 {
     std::lock_guard lk(m_SQLMutex);
@@ -224,22 +270,89 @@ bool SendRemoteDisp::WaitExecution(int channel)
             break;
         // Announced fragments that stay away are asked for again, one by one (a fragment
         // merely overtaken by a later one is not asked for twice).
-        std::vector<int> missing;
-        for (int k = 2; k <= a.m_Count; ++k)
-            if (a.m_Answ.find(k) == a.m_Answ.end())
-                missing.push_back(k);
         quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
-        if (missing.empty())
-            continue;
-        lk.unlock();
-        for (int k : missing) {
-            CMesDisp get;
-            get.Create_GetSQLAnsw(channel, k);
-            SendNow(get);
-        }
-        lk.lock();
+        AskMissing(channel, lk);
     }
     return a.m_Done;
+}
+
+void SendRemoteDisp::AskMissing(int channel, std::unique_lock<std::mutex>& lk)
+{
+    const AskSQL& a = m_SQL[channel];
+    std::vector<int> missing;
+    for (int k = 2; k <= a.m_Count; ++k)
+        if (a.m_Answ.find(k) == a.m_Answ.end())
+            missing.push_back(k);
+    if (missing.empty())
+        return;
+    lk.unlock();
+    for (int k : missing) {
+        CMesDisp get;
+        get.Create_GetSQLAnsw(channel, k);
+        SendNow(get);
+    }
+    lk.lock();
+}
+
+bool SendRemoteDisp::WaitReusable(int channel, std::unique_lock<std::mutex>& lk)
+{
+    AskSQL& a = m_SQL[channel];
+    using clock = std::chrono::steady_clock;
+    const auto wait = std::chrono::milliseconds(m_SQLWaitMs);
+    const auto own = clock::now() + wait;
+    // As the request's own wait: a server that has owed answers and said nothing for the
+    // wait fails the request at once.
+    auto deadline = [&] {
+        return m_OwedSince == clock::time_point{} ? own : std::min(own, m_OwedSince + wait);
+    };
+    bool asked = false;
+    for (;;) {
+        if (m_Broken)
+            return false;
+        const auto now = clock::now();
+        const AskSQL::typReuse reuse = AskSQL::Reuse(a.m_Owed, a.m_Trickle, a.m_LastWord, now, wait);
+        if (reuse == AskSQL::reuseNow)
+            return true;
+        if (reuse == AskSQL::reuseWriteOff) {
+            a.m_Owed = 0;
+            a.m_Trickle = false;
+            if (!Owing())
+                m_OwedSince = {};
+            QuillonCore::Get().m_Log.Put(DBString("SendRemoteDisp: channel ") + DBString(std::to_string(channel)) +
+                                             DBString(": what was owed of a request given up never came"),
+                                         false);
+            return true;
+        }
+        if (a.m_Trickle && !asked) {
+            // The rest of an answer given up half-way is asked for once more, so that it ends
+            // now rather than after the whole silence.
+            asked = true;
+            AskMissing(channel, lk);
+            continue;
+        }
+        if (now >= deadline())
+            return false;
+        m_SQLCond.wait_until(lk, std::min(deadline(), a.m_LastWord + wait));
+    }
+}
+
+bool SendRemoteDisp::Begin(int channel, std::unique_lock<std::mutex>& lk)
+{
+    // The time held for an earlier request's answer is this request's time on the link.
+    m_Pace.Sent(channel, SteadyNow());
+    if (!WaitReusable(channel, lk))
+        return false;
+    m_SQL[channel].SetExecute();
+    Owed();
+    return true;
+}
+
+bool SendRemoteDisp::Owing() const
+{
+    for (const AskSQL& a : m_SQL)
+        if (a.m_Executing != 0 || a.Held())
+            return true;
+    return false;
 }
 
 void SendRemoteDisp::Owed()
@@ -251,8 +364,7 @@ void SendRemoteDisp::Owed()
 void SendRemoteDisp::Heard()
 {
     // What is still owed is owed from now on.
-    const bool owing = m_SQL[0].m_Executing != 0 || m_SQL[1].m_Executing != 0;
-    m_OwedSince = owing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    m_OwedSince = Owing() ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 }
 
 void SendRemoteDisp::SendNow(const CMesDisp& mes)
@@ -291,24 +403,33 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     if (m_Broken || overdue) {
         // Broken off, or the whole given up: the server is told to end the select, and nobody
         // waits for its word.
-        if (kind == CMesDisp::askCancelSel)
+        if (kind == CMesDisp::askCancelSel) {
+            {
+                std::lock_guard lk(m_SQLMutex);
+                ++a.m_Owed;
+                a.m_LastWord = std::chrono::steady_clock::now();
+            }
             SendNow(mes);
+        }
         return m_Broken ? Broken(channel) : Overdue(channel);
     }
+    const DBString failure(std::string("SendRemoteDisp::Disp::Exec") + name + " elements ");
     {
-        std::lock_guard lk(m_SQLMutex);
-        a.SetExecute();
-        Owed();
-        m_Pace.Sent(channel, SteadyNow());
+        std::unique_lock lk(m_SQLMutex);
+        if (!Begin(channel, lk)) {
+            lk.unlock();
+            return Finish(channel, failure, nullptr, 0, false);
+        }
     }
     SendNow(mes);
-    return Finish(channel, DBString(std::string("SendRemoteDisp::Disp::Exec") + name + " elements "), nullptr, 0);
+    return Finish(channel, failure, nullptr, 0);
 }
 
-bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned char* data, int length)
+bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned char* data, int length, bool sent)
 {
     AskSQL& a = m_SQL[channel];
-    const bool waited = WaitExecution(channel);
+    if (sent)
+        WaitExecution(channel);
     int result = 0;
     bool complete = false;
     DBString error;
@@ -316,12 +437,17 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
     {
         std::lock_guard lk(m_SQLMutex);
         overdue = EndedPace(channel);
-        a.ClearExecute();
-        complete = waited && a.m_Done;
+        // An answer that came as the wait ended is still this request's.
+        complete = sent && a.m_Done;
+        if (sent) {
+            a.ClearExecute();
+            if (!complete)
+                a.GiveUp(std::chrono::steady_clock::now());
+        }
         // A request the server answered (if only in part) with none other outstanding leaves
         // nothing owed; one left without a word keeps the server's silence counting for the
         // next requests.
-        const bool spoke = complete || !a.m_Answ.empty();
+        const bool spoke = sent && (complete || !a.m_Answ.empty());
         if (spoke && m_SQL[0].m_Executing == 0 && m_SQL[1].m_Executing == 0)
             m_OwedSince = {};
         result = a.m_Result;
@@ -420,12 +546,14 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
     const int full = total / s_FragSQL;
     const int rest = total % s_FragSQL;
     const int count = full + (rest > 0 ? 1 : 0);
+    const DBString failure("CSendRemoteDisp::InitSel");
     CMesDisp first;
     {
-        std::lock_guard lk(m_SQLMutex);
-        a.SetExecute();
-        Owed();
-        m_Pace.Sent(channel, SteadyNow());
+        std::unique_lock lk(m_SQLMutex);
+        if (!Begin(channel, lk)) {
+            lk.unlock();
+            return Finish(channel, failure, data, length, false);
+        }
         if (count <= 1) {
             first.Create_AcceptSQLAsk(channel, CMesDisp::askSelect, 1, length, data);
         } else {
@@ -444,7 +572,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
         }
     }
     SendNow(first);
-    return Finish(channel, DBString("CSendRemoteDisp::InitSel"), data, length);
+    return Finish(channel, failure, data, length);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,6 +587,7 @@ void SendRemoteDisp::OnSQLGetAsk(CMesDisp& mes)
     {
         std::lock_guard lk(m_SQLMutex);
         AskSQL& a = m_SQL[channel];
+        a.m_LastWord = std::chrono::steady_clock::now();
         if (!a.m_Executing)
             return;
         Heard();
@@ -480,7 +609,7 @@ void SendRemoteDisp::OnSQLAnswer(CMesDisp& mes)
     int askRest = -1;
     {
         std::lock_guard lk(m_SQLMutex);
-        askRest = AskSQL::Take(m_SQL, mes);
+        askRest = AskSQL::Take(m_SQL, mes, std::chrono::steady_clock::now());
         // The server answers (this request, or a late answer to an earlier one): it is not
         // stalled.
         Heard();

@@ -165,7 +165,9 @@ int CheckedItems(TreeLiftRpt* tree)
 // Break while the server is silent on a request of the report (the database through the
 // dispatch server): the request ends at once, not after its whole wait, nothing is told or
 // shown, and the dialog is back with the lifts and the period chosen, ready to run again.
-// The request waited out its 16 seconds, and the failure then closed the dialog.
+// The request waited out its 16 seconds, and the failure then closed the dialog. The server
+// answers the request broken off later on: the run made again waits for that answer, which
+// is nobody's, and is made of its own.
 TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
 {
     qtest::StandIn stand;
@@ -188,7 +190,7 @@ TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
         d->BegPicker()->SetValue(beg);
         d->EndPicker()->SetValue(end);
         checked = CheckedItems(d->Tree());
-        stand.Exec("sqlfault mode=silent");
+        stand.Exec("sqlfault mode=late ms=6000");
         const int asked = stand.Server().CountReceived(CMesDisp::mesAcceptSQLAsk);
         d->Execute();
         // The report's first request is on its way to the silent server.
@@ -206,6 +208,7 @@ TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
         cancel = d->CancelButton()->IsEnabled();
         // Run again with the server back: the report is made.
         stand.Exec("sqlfault mode=none");
+        EXPECT_TRUE(app.m_Cloud.m_Sender.Held(0) || app.m_Cloud.m_Sender.Held(1)) << "nothing owed of the break";
         d->Execute();
         runsAgain = Until([&] { return viewer.Started(); }, 20000);
     });

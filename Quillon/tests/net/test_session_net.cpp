@@ -428,6 +428,7 @@ TEST_F(RemoteSQLNet, AStalledServerFailsAReportsRequestsWithinOneWait)
     const auto req = Select(40);
     S().SetSQLWait(1000);
     m_Stand->Exec("sqlfault mode=silent");
+    const int asks = Count(CMesDisp::mesAcceptSQLAsk);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(S().CancelSel(0));
     EXPECT_FALSE(S().InitSel(0, 40, req.data()));
@@ -435,14 +436,102 @@ TEST_F(RemoteSQLNet, AStalledServerFailsAReportsRequestsWithinOneWait)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
     EXPECT_EQ(S().LastSQLError(0), _S_(IDS_SQL_NO_ANSWER));
     EXPECT_EQ(S().LastSQLError(1), _S_(IDS_SQL_NO_ANSWER));
-    // Each request was still sent: a server that comes back answers the next one.
-    EXPECT_GE(Count(CMesDisp::mesAcceptSQLAsk), 3);
+    // The select is not sent while its channel still waits for the answer of the end before
+    // it (were it to come now, it would be taken for the select's); the other channel's end
+    // is.
+    EXPECT_TRUE(S().Held(0));
     m_Stand->Exec("sqlfault mode=late kind=2 ms=300");
     EXPECT_FALSE(S().InitSel(0, 40, req.data())) << "still owed: no wait of its own";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    // The late answer showed the server alive: requests get their whole wait again.
-    EXPECT_TRUE(S().InitSel(0, 40, req.data()));
+    // The two ends have reached the server, the selects held before and after the second
+    // (which would have gone before it) have not.
+    EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) >= asks + 2; }));
+    EXPECT_EQ(Count(CMesDisp::mesAcceptSQLAsk), asks + 2);
+    // A whole wait without a word on the channels after they gave their requests up: those
+    // answers never come, and a server that is back answers the next requests in their
+    // whole wait.
+    EXPECT_TRUE(WaitFor([&] { return S().InitSel(0, 40, req.data()); }, 5000));
     EXPECT_TRUE(S().LastSQLError(0).empty());
+    EXPECT_FALSE(S().Held(0));
+    EXPECT_TRUE(S().InitSel(1, 40, req.data()));
+    EXPECT_NE(m_Core->LogText("good").find("what was owed of a request given up never came"), std::string::npos);
+}
+
+// Answers carry only their channel: the answer of a request nobody waits for any more,
+// coming late, would be taken for the next request's on that channel (the next select
+// "answered" by an old row, its first fetch by the select's own empty answer: a report
+// without rows). However the fetch was left (broken off, given up in its wait, or ending
+// the whole as overdue), and with the end of its select sent after it, the next select of
+// the channel reads its own rows, every one, and nothing of the old.
+TEST_F(RemoteSQLNet, ALateAnswerOfARequestGivenUpIsNeverTakenForTheNextOne)
+{
+    enum How
+    {
+        broken,
+        waited,
+        overdue
+    };
+    struct Case
+    {
+        const char* what;
+        How how;
+        int waitMs;
+        const char* every;  // the server saying it is at work on the late fetch
+    };
+    const Case cases[] = {
+        {"broken off", broken, 2000, "0"},
+        {"given up in its wait while the server is at work", waited, 1000, "200"},
+        {"the whole overdue", overdue, 1400, "0"},
+    };
+    const auto req = Select(40);
+    std::vector<unsigned char> row(4096);
+    int length = 0;
+    auto number = [&] { return row[0] | row[1] << 8 | row[2] << 16 | row[3] << 24; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S().SetSQLWait(c.waitMs);
+        S().SetOverdue(c.how == overdue ? 200 : 60000);
+        S().ResumeRequests();
+        m_Stand->Exec("sqlfault mode=none");
+        m_Stand->Sql().SetCanned(40, 5, true);
+        ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+        ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
+        ASSERT_EQ(length, 40);
+        EXPECT_EQ(number(), 1);
+
+        // The next row comes after 1.6 s.
+        m_Stand->Exec(std::string("sqlfault mode=late kind=3 ms=1600 every=") + c.every);
+        const int asks = Count(CMesDisp::mesAcceptSQLAsk);
+        bool fetched = true;
+        std::thread fetch([&] { fetched = S().GetSel(0, length, row.data(), 4096); });
+        if (c.how == broken) {
+            ASSERT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) > asks; }));
+            S().BreakRequests();
+        }
+        fetch.join();
+        EXPECT_FALSE(fetched);
+        if (c.how == overdue) {
+            EXPECT_FALSE(S().OverdueText().empty());
+        }
+        // The end of the select: sent without a wait once broken off or overdue; else it waits
+        // for the late row to have come and is answered in its own right.
+        EXPECT_EQ(S().CancelSel(0), c.how == waited);
+        EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) == asks + 2; }));
+
+        // The next select takes the server a moment: an old answer taken for its own would
+        // leave its own to the first fetch.
+        m_Stand->Exec("sqlfault mode=late kind=2 ms=300");
+        S().ResumeRequests();
+        ASSERT_TRUE(WaitFor([&] { return S().InitSel(0, 40, req.data()); }, 10000));
+        for (int n = 1; n <= 5; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
+            ASSERT_EQ(length, 40);
+            EXPECT_EQ(number(), n);
+        }
+        ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
+        EXPECT_EQ(length, 0) << "the end of the rows";
+        EXPECT_FALSE(S().Held(0));
+    }
 }
 
 TEST_F(RemoteSQLNet, ASlowAnswerOnOneChannelLeavesTheOtherItsWholeWait)

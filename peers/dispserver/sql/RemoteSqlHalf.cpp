@@ -87,11 +87,12 @@ void CRemoteSqlHalf::SetFault(Fault fault, int kind, int ms, int every)
     m_FaultEvery = every;
 }
 
-void CRemoteSqlHalf::SetCanned(int bytes, int rows)
+void CRemoteSqlHalf::SetCanned(int bytes, int rows, bool numbered)
 {
     std::lock_guard lk(m_Mutex);
     m_CannedBytes = bytes;
     m_CannedRows = rows;
+    m_CannedNumbered = numbered;
 }
 
 std::vector<int> CRemoteSqlHalf::LastRequestParts()
@@ -146,7 +147,7 @@ std::string CRemoteSqlHalf::Command(const std::string& word, const std::map<std:
         return "OK";
     }
     if (word == "sqlcanned") {
-        SetCanned(std::atoi(arg("bytes", "-1").c_str()), std::atoi(arg("rows", "0").c_str()));
+        SetCanned(std::atoi(arg("bytes", "-1").c_str()), std::atoi(arg("rows", "0").c_str()), arg("numbered") == "1");
         return "OK";
     }
     if (word == "sqlstats") {
@@ -464,6 +465,9 @@ void CRemoteSqlHalf::Execute(const Job& job)
                 --m_CannedLeft;
                 for (int i = 0; i < canned; ++i)
                     row.push_back(static_cast<unsigned char>(i % 251));
+                const unsigned number = static_cast<unsigned>(m_CannedRows - m_CannedLeft);
+                for (size_t i = 0; m_CannedNumbered && i < 4 && i < row.size(); ++i)
+                    row[i] = static_cast<unsigned char>(number >> (8 * i));
             }
         }
         return Answer(*job.Session, job.Chan, job.Kind, true, row);

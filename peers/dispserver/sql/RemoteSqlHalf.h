@@ -11,8 +11,10 @@
 //   sqldb database=<name> [env=<pg.env>] [server=<host:port>] [user=<user>]
 //         the database; the password from the env file or TAVR_DB_PASSWORD
 //   sqlfault mode=none|silent|late|lostonce|lost|reverse|refuse [kind=1..4] [ms=] [every=]
-//   sqlcanned bytes=<n> rows=<r>   without a database: selects are taken as they come and
-//         every fetch gives a row of n bytes, r rows in all (for tests of the transport)
+//   sqlcanned bytes=<n> rows=<r> [numbered=1]   without a database: selects are taken as
+//         they come and every fetch gives a row of n bytes, r rows in all (for tests of the
+//         transport); numbered rows carry their number in the select (from 1, 32 bits, low
+//         byte first) in their first four bytes, so that a row can be told from another
 //   sqlstats   requests answered, by kind
 #pragma once
 
@@ -58,8 +60,9 @@ public:
     void SetDatabase(const Database& db);
     // The fault for requests of one kind (0: every kind).
     void SetFault(Fault fault, int kind = 0, int ms = 0, int every = 0);
-    // Without a database: rows of `bytes` bytes (a counting pattern), `rows` of them per select.
-    void SetCanned(int bytes, int rows);
+    // Without a database: rows of `bytes` bytes (a counting pattern), `rows` of them per
+    // select, numbered or not.
+    void SetCanned(int bytes, int rows, bool numbered = false);
     int Answered(int kind);
     // The sizes of the parts the last select request arrived in (first part first).
     std::vector<int> LastRequestParts();
@@ -130,6 +133,7 @@ private:
     int m_CannedBytes = -1;  // -1: no canned rows, the database answers
     int m_CannedRows = 0;
     int m_CannedLeft = 0;
+    bool m_CannedNumbered = false;
     std::vector<int> m_LastParts;
     std::vector<unsigned char> m_LastRequest;
     bool m_Stopping = false;
