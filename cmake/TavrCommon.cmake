@@ -149,6 +149,13 @@ function(tavr_process_tests prefix script)
                       COMMAND ${script} ${CMAKE_BINARY_DIR} ${langopt} ${ARGN} LABELS gui TIMEOUT 240)
   endforeach()
 endfunction()
+# A process test NAME_1366x768wm: SCRIPT BUILD_DIR ARGS... on one screen under a window
+# manager: tavr_wm_process_test(NAME SCRIPT [ARGS...]).
+function(tavr_wm_process_test name script)
+  add_test(NAME ${name}_1366x768wm COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen --wm 1366x768
+                                           ${script} ${CMAKE_BINARY_DIR} ${ARGN})
+  set_tests_properties(${name}_1366x768wm PROPERTIES LABELS gui TIMEOUT 240)
+endfunction()
 # A device tool ended in each way a window program ends (the window manager's close, SIGTERM,
 # its box's OK, a close just before its link gives up) while its link connects to a silent
 # unit: on one screen, bare and under a window manager, in the program's first language (the
@@ -164,10 +171,7 @@ function(tavr_end_tests tool)
   endforeach()
   if(E_HUSHED)
     foreach(end wm term box)
-      set(test ${tool}_process_ends_hushed_${end}_1366x768wm)
-      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen --wm 1366x768
-                                    ${script} ${CMAKE_BINARY_DIR} --hushed ${tool} ${end})
-      set_tests_properties(${test} PROPERTIES LABELS gui TIMEOUT 240)
+      tavr_wm_process_test(${tool}_process_ends_hushed_${end} ${script} --hushed ${tool} ${end})
     endforeach()
   endif()
 endfunction()
@@ -176,11 +180,19 @@ endfunction()
 # screen under a window manager, in the program's first language: tavr_mid_load_end_tests(TOOL).
 function(tavr_mid_load_end_tests tool)
   foreach(end close wm term box)
-    set(test ${tool}_process_ends_mid_load_${end}_1366x768wm)
-    add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen --wm 1366x768
-                                  ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-mid-load ${CMAKE_BINARY_DIR}
-                                  ${tool} ${end})
-    set_tests_properties(${test} PROPERTIES LABELS gui TIMEOUT 240)
+    tavr_wm_process_test(${tool}_process_ends_mid_load_${end}
+                         ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-mid-load ${tool} ${end})
+  endforeach()
+endfunction()
+# The configurator ended in each way (its Close, the window manager's close, SIGTERM) while a
+# save waits for the unit's confirmation, the unit having done the write and lost its answer
+# or never done it: on one screen under a window manager: tavr_mid_save_end_tests().
+function(tavr_mid_save_end_tests)
+  foreach(end close wm term)
+    foreach(writes lost silent)
+      tavr_wm_process_test(Tessarine_process_ends_mid_save_${end}_${writes}
+                           ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-mid-save ${end} ${writes})
+    endforeach()
   endforeach()
 endfunction()
 # A V7 tool at work straight at the stand-in unit when a neighbour that relayed the unit's

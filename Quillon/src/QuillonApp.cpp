@@ -36,6 +36,10 @@ bool QuillonApp::OnInit()
     if (CAppStartUI::RefuseArgs("Quillon", [this](const DBString& text) { m_ErrorLog.Put(text, false); }))
         return false;
     CAppStartUI::SetNames(*this, "Quillon");
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the program ends as its close
+    // ends it: an open report dialog as Cancel, the link closed, the logs' stop line
+    // written. The default action killed it with 143 in the middle of whatever it wrote.
+    CAppStartUI::EndOnSignals();
     // The lift pictures are drawn once the toolkit is up.
     Lift::LoadIcon();
     return RunConnection();

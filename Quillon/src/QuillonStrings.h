@@ -51,4 +51,8 @@ enum : unsigned short
     IDS_CHECK_PARAMS = 3444,
     IDS_CHECK_STRUCTURE = 3445,
     IDS_CHECK_DATABASE = 3446,
+    // A connect whose structure cache could not be written (a full disk, a folder that
+    // cannot be written): the refusal's first words, and what to check after the reason.
+    IDS_CACHE_NOT_SAVED = 3450,
+    IDS_CACHE_NOT_SAVED_CHECK = 3451,
 };

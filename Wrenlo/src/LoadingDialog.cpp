@@ -10,13 +10,15 @@
 
 #include <wx/panel.h>
 
+#include <algorithm>
+
 int LoadingDialog::s_TickMs = 3000;
 
 LoadingDialog::LoadingDialog(wxWindow* parent, const wxString& caption, CPellmarPult& pult, words::WordMap& values,
                              words::WordMap& defaults)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxSize(300, 150),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_Pult(pult), m_Loader(values, defaults), m_timer(this, s_IdTimer)
+      m_Pult(pult), m_Loader(values, defaults), m_timer(this, s_IdTimer), m_showTimer(this, s_IdShowTimer)
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_gauge = new wxGauge(panel, wxID_ANY, 100, wxPoint(20, 20), wxSize(250, 25), wxGA_HORIZONTAL);
@@ -26,6 +28,12 @@ LoadingDialog::LoadingDialog(wxWindow* parent, const wxString& caption, CPellmar
     m_since = wxDateTime::Now();
     ShowWait();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, s_IdTimer);
+    // The silence told goes on between the load's ticks (3 s apart, it said "0 s" for a
+    // unit silent for almost three).
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!m_Ended)
+            ShowWait();
+    }, s_IdShowTimer);
     Bind(ID_EXISTS_PACK, [this](wxCommandEvent&) { DrainBus(); });
     Bind(MNG_PACK, [this](wxCommandEvent&) { DrainV7(); });
     Bind(NO_LINK, [this](wxCommandEvent&) { NoLink(); });
@@ -46,12 +54,16 @@ void LoadingDialog::SendRequest(int ask)
     }
 }
 
-wxString LoadingDialog::WaitLine(int words, const wxDateTime& since, int silentTicks, int tickMs)
+wxString LoadingDialog::WaitLine(int words, const wxDateTime& since, long long silentMs)
 {
     const std::string at = since.Format("%H:%M:%S").utf8_string();
-    const int seconds = static_cast<int>(static_cast<long long>(silentTicks) * tickMs / 1000);
+    const int seconds = static_cast<int>(std::max(0LL, silentMs) / 1000);
     DBString s;
-    if (words < 0)
+    if (seconds == 0 && words < 0)
+        s.Format(_S_(IDS_WAIT_PARAMS_NOW).c_str(), at.c_str());
+    else if (seconds == 0)
+        s.Format(_S_(IDS_WAIT_WORDS_NOW).c_str(), words, at.c_str());
+    else if (words < 0)
         s.Format(_S_(IDS_WAIT_PARAMS).c_str(), at.c_str(), seconds);
     else
         s.Format(_S_(IDS_WAIT_WORDS).c_str(), words, at.c_str(), seconds);
@@ -61,7 +73,9 @@ wxString LoadingDialog::WaitLine(int words, const wxDateTime& since, int silentT
 void LoadingDialog::ShowWait()
 {
     const int words = m_Loader.ParamsReceived() ? m_Loader.Words() : -1;
-    const wxString line = WaitLine(words, m_since, m_Loader.Silent(), s_TickMs);
+    const auto silent = std::chrono::steady_clock::now() - m_heard;
+    const wxString line =
+        WaitLine(words, m_since, std::chrono::duration_cast<std::chrono::milliseconds>(silent).count());
     if (line != m_wait->GetLabel()) {
         m_wait->SetLabel(line);
         m_wait->Wrap(250);
@@ -71,8 +85,10 @@ void LoadingDialog::ShowWait()
 void LoadingDialog::Apply(const words::CWordLoader::Step& step)
 {
     // An answer that moved the load starts the wait for the next one.
-    if (step.gauge > 0)
+    if (step.gauge > 0) {
         m_since = wxDateTime::Now();
+        m_heard = std::chrono::steady_clock::now();
+    }
     if (step.gauge >= 0)
         m_gauge->SetValue(step.gauge);
     if (!m_Ended && step.fail == 0)
@@ -94,8 +110,11 @@ void LoadingDialog::Apply(const words::CWordLoader::Step& step)
 
 void LoadingDialog::OnStartLoading()
 {
+    m_since = wxDateTime::Now();
+    m_heard = std::chrono::steady_clock::now();
     Apply(m_Loader.Start());
     m_timer.Start(s_TickMs);
+    m_showTimer.Start(1000);
 }
 
 void LoadingDialog::OnTimerTick()

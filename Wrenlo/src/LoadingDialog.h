@@ -13,12 +13,15 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
+
 class LoadingDialog : public wxDialog
 {
 public:
     // The load gave up and said why (in a box): nothing more is to be shown of it.
     bool Told() const { return m_Told; }
     static constexpr int s_IdTimer = 500;
+    static constexpr int s_IdShowTimer = 501;  // the wait line's second
     // The period of the repeat timer; tests shorten it.
     static int s_TickMs;
 
@@ -37,8 +40,9 @@ public:
     // What the load waits for, since when and how long without an answer.
     wxString WaitText() const { return m_wait->GetLabel(); }
     // The line itself: the words in so far (below 0: the device parameters are awaited), the
-    // time the wait began, and the silent ticks of the tick's period.
-    static wxString WaitLine(int words, const wxDateTime& since, int silentTicks, int tickMs);
+    // time the wait began, and the milliseconds of silence since then on the monotonic clock
+    // (the whole seconds are told; under one second nothing is told of the silence).
+    static wxString WaitLine(int words, const wxDateTime& since, long long silentMs);
 
 private:
     void Apply(const words::CWordLoader::Step& step);
@@ -54,9 +58,12 @@ private:
     words::CWordLoader m_Loader;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_wait = nullptr;
-    // When the load last heard from the unit (or began).
+    // When the load last heard from the unit (or began): the wall clock dates it, the
+    // monotonic one measures the silence.
     wxDateTime m_since;
+    std::chrono::steady_clock::time_point m_heard = std::chrono::steady_clock::now();
     wxTimer m_timer;
+    wxTimer m_showTimer;
     bool m_Ended = false;
     bool m_Told = false;  // the failure has been shown to the person
 };

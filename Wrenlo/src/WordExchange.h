@@ -24,7 +24,7 @@ public:
         unsigned short fail = 0;    // a text id: give up with it
         int gauge = -1;             // the gauge's new value, -1 unchanged
     };
-    // Ticks without an answer (six end the load); the wait's text counts them.
+    // Ticks without an answer (six end the load).
     static constexpr int s_SilentTicks = 6;
 
     CWordLoader(WordMap& values, WordMap& defaults) : m_Values(values), m_Defaults(defaults) {}

@@ -37,6 +37,8 @@ void WrenloENU_rc()
     Insert(1125, "F&unc");
     Insert(1130, "Waiting for the device parameters since %s, %d s without an answer");
     Insert(1131, "Waiting for the parameter words (%d of 32 in) since %s, %d s without an answer");
+    Insert(1132, "Waiting for the device parameters since %s");
+    Insert(1133, "Waiting for the parameter words (%d of 32 in) since %s");
     Insert(1570, "sec.");
     Insert(1580, "INPUT");
     Insert(1581, "OUTPUT");

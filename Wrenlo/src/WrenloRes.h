@@ -33,6 +33,8 @@ enum : unsigned short
     IDS_MENU_FUNC = 1125,
     IDS_WAIT_PARAMS = 1130,
     IDS_WAIT_WORDS = 1131,
+    IDS_WAIT_PARAMS_NOW = 1132,  // the same waits in their first second, with no silence yet
+    IDS_WAIT_WORDS_NOW = 1133,
     IDS_SEC = 1570,
     IDS_TAB_SERVICE = 1806,
     IDS_TAB_CONFIG = 1807,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/font.h>
 #include <wx/toplevel.h>
 #include <wx/sizer.h>
@@ -72,12 +74,53 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
 
 void CPageRows::ShowErrLine(wxStaticText* errLine, const wxString& text)
 {
-    errLine->SetLabel(WrappedText(errLine, text, 644));
+    wxWindow* top = wxGetTopLevelParent(errLine);
+    // The room the screen gives the line: the screen's height less what the window holds
+    // besides the line (its rows, its frame), and its width less the window's margins beside
+    // the line. A cause too tall for that at the line's own width is broken at a wider one,
+    // then told in a smaller type: fitted to the screen, the window cut it at its bottom.
+    int roomHeight = 0, roomWidth = 644;
+    if (top != nullptr) {
+        const int display = wxDisplay::GetFromWindow(top);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        const wxSize frame = top->GetSize() - top->GetClientSize();
+        const wxSize line = errLine->GetSize();
+        const wxSize rest = top->GetBestSize() - wxSize(std::max(644, line.x), std::max(96, line.y));
+        roomHeight = area.height - frame.y - std::max(0, rest.y);
+        roomWidth = std::max(644, area.width - frame.x - std::max(0, rest.x));
+    }
+    const ErrLineLayout layout = FitErrLine(
+        [&](int points, int width) {
+            errLine->SetFont(wxFont(wxFontInfo(points).Bold()));
+            wxClientDC dc(errLine);
+            dc.SetFont(errLine->GetFont());
+            return dc.GetMultiLineTextExtent(WrappedText(errLine, text, width)).y;
+        },
+        roomWidth, roomHeight);
+    errLine->SetFont(wxFont(wxFontInfo(layout.points).Bold()));
+    errLine->SetLabel(WrappedText(errLine, text, layout.width));
     const int height = errLine->GetBestSize().y;
-    errLine->SetMinSize(wxSize(644, std::max(96, height)));
-    errLine->SetSize(wxSize(644, std::max(96, height)));
-    if (wxWindow* top = wxGetTopLevelParent(errLine))
+    errLine->SetMinSize(wxSize(layout.width, std::max(96, height)));
+    errLine->SetSize(wxSize(layout.width, std::max(96, height)));
+    if (top != nullptr)
         top->Fit();
+}
+
+CPageRows::ErrLineLayout CPageRows::FitErrLine(const std::function<int(int points, int width)>& height, int roomWidth,
+                                               int roomHeight)
+{
+    // The line's own width and type first; wider, up to the room, in steps of a column; then
+    // smaller type at the widest, down to 12 points, which is told whatever it takes.
+    for (int width = 644;; width = std::min(roomWidth, width + 96)) {
+        if (roomHeight <= 0 || height(20, width) <= roomHeight)
+            return {20, width};
+        if (width >= roomWidth)
+            break;
+    }
+    for (int points = 18; points > 12; points -= 2)
+        if (height(points, roomWidth) <= roomHeight)
+            return {points, roomWidth};
+    return {12, roomWidth};
 }
 
 void CPageRows::ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& shared, CPage& page, int n, int& sel)

@@ -7,6 +7,7 @@
 #include "IapPage.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <wx/string.h>
@@ -36,4 +37,16 @@ public:
     // Window thread: the error line says `text`, broken into lines of its width (a path
     // too); the window grows to show it whole, and back when it is short again.
     static void ShowErrLine(wxStaticText* errLine, const wxString& text);
+    // The type (points) and width (pixels) the error line takes: its own (20 points, 644
+    // wide) while the text's `height` at them fits `roomHeight`, else the least width up to
+    // `roomWidth` at which it fits, else the largest type down to 12 points that fits at
+    // `roomWidth` (12 when none does). No room known (0): its own.
+    struct ErrLineLayout
+    {
+        int points = 20;
+        int width = 644;
+        bool operator==(const ErrLineLayout&) const = default;
+    };
+    static ErrLineLayout FitErrLine(const std::function<int(int points, int width)>& height, int roomWidth,
+                                    int roomHeight);
 };

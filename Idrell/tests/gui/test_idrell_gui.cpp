@@ -307,6 +307,47 @@ TEST_F(IdrellGui, BatchCancelledByClosingTheWindowEndsWithTwo)
     EXPECT_NE(Log().find("stop due to cancellation, exitcode=2"), std::string::npos);
 }
 
+// Closed in the middle of a load by hand (the window manager's close and SIGTERM come to the
+// window as this close): the window goes with its job, nothing is activated, the device still
+// runs the page it ran, and the log ends with the stop line; no box and no exit code of a run.
+TEST_F(IdrellGui, AnInteractiveLoadClosedMidwayLeavesTheDeviceOnItsPage)
+{
+    ASSERT_TRUE(Start({"-i12"}));
+    ASSERT_TRUE(Found()) << Log();
+    int current = 0;
+    {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        current = m_Relay.m_Iap.m_Current;
+    }
+    // A load of some seconds, so the close comes in its middle.
+    m_Relay.m_FragMs = 5;
+    tooltest::ImageSpec s;
+    s.size = 64 * 1024;
+    Frame()->m_DialogAnswer = Image(s);
+    Frame()->ClickedJob(2);
+    ASSERT_TRUE(PumpUntil([this] {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        return m_Relay.m_Iap.m_Writes >= 2;
+    })) << Log();
+    ASSERT_TRUE(Frame()->Page(2).IsRunning());
+    Frame()->Close(true);
+    ASSERT_TRUE(PumpUntil([this] { return Frame() == nullptr; })) << Log();
+    Finish();
+    {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        EXPECT_EQ(m_Relay.m_Iap.m_Activations, 0);
+        EXPECT_EQ(m_Relay.m_Iap.m_Current, current);
+        EXPECT_LT(m_Relay.m_Iap.m_Writes, 64 * 1024 / 32) << "the load went on after the close";
+    }
+    std::string log = Log();
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r'))
+        log.pop_back();
+    EXPECT_TRUE(log.size() >= 4 && log.compare(log.size() - 4, 4, "Stop") == 0) << log;
+    EXPECT_EQ(log.find("exitcode="), std::string::npos) << log;
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    EXPECT_EQ(g_Exit, -100) << "an interactive run has no exit code of its own";
+}
+
 TEST_F(IdrellGui, InteractiveRowsAndPageButtonsInBothLanguages)
 {
     for (bool enu : {false, true}) {

@@ -90,6 +90,12 @@ TEST_F(IdrellanLayout, WindowAndConnectionDialogFitTheScreenWithEveryTextWhole)
             EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->ErrText().empty(); }));
             tooltest::PumpFor(300);
             EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Idrellan-cause" + lang), "");
+            // Longer still (the unit named at a long address, a relay's place beside it): the
+            // line takes the room the screen has beside the rows, never cut at the bottom.
+            cause += DBString(L"; ") + frame->NoAnswer(_S_(IDS_IL_NO_LINK), false) + DBString(L"; ") + devsilence::ActivePage();
+            frame->ShowErr(cause);
+            tooltest::PumpFor(300);
+            EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Idrellan-cause-long" + lang), "");
         }
         frame->Close(true);
         tooltest::PumpUntil([] { return wxGetApp().m_Frame == nullptr; }, 5000);

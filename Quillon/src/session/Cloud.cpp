@@ -343,8 +343,15 @@ void Cloud::WriteCache(const std::string& path)
     m_Team->XMLStr(text);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // The connect is refused then (the next one would fetch the whole structure again, and
+    // a disk that takes no cache takes no report either), saying why and what to check.
     if (const int error = CAtomicFile::WriteWhole(path, text, CAtomicFile::modePrivate))
-        throw SaveError(path, error);
+        throw ErrorXML(CacheNotSavedText(path, error).ToStr().c_str());
+}
+
+DBString CacheNotSavedText(const std::string& path, int error)
+{
+    return SaveFailureText(path, error, IDS_CACHE_NOT_SAVED) + L". " + _S_(IDS_CACHE_NOT_SAVED_CHECK);
 }
 
 std::string SetCacheAside(const std::string& path)

@@ -30,6 +30,9 @@ class Cloud;
 // Renames a structure cache that cannot be read to a name of its own beside it; the new path,
 // or empty when it could not be moved.
 std::string SetCacheAside(const std::string& path);
+// The refusal of a connect whose structure cache could not be written: the file, the reason
+// (a full disk, no right to write) and what to check.
+DBString CacheNotSavedText(const std::string& path, int error);
 
 class QuillonCore;
 

@@ -6,8 +6,10 @@
 #include "QuillonStrings.h"
 #include "QuillonUtil.h"
 #include "ui/ConnectRules.h"
+#include "session/Cloud.h"
 #include "ui/MainFrame.h"
 
+#include "file/AtomicFile.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 
 #include <wx/log.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -654,4 +658,53 @@ TEST_F(SessionNet, ASilentSQLServerFailsTheConnect)
     EXPECT_NE(bad.find("Ошибка подключения к СУБД\n" + _S_(IDS_SQL_NO_ANSWER).ToStr()), std::string::npos) << bad;
     EXPECT_EQ(m_Core->InfoTexts().at(0), _S_(IDS_SQL_NO_ANSWER));
     EXPECT_EQ(m_Core->m_Cloud.m_Team, nullptr);
+}
+
+// A structure cache that cannot be written refuses the connect saying why: the file, the
+// reason and what to check (it said only that an XML document's save had failed). Staged
+// with a full disk (a small file system of its own, which needs root) or a folder the user
+// may not write to (which root may write to anyway): each row where it can be staged.
+TEST_F(SessionNet, ACacheThatCannotBeWrittenRefusesTheConnectSayingWhy)
+{
+    Entry(*m_Core, "Main", {"::1"}, m_Stand->Port());
+    const std::string dir = QuillonCore::GetPath(QuillonCore::pathConsoleEtc);
+    std::filesystem::create_directories(dir);
+    const std::string cache = dir + "Main_oper_Quillon.XML";
+    struct Row {
+        const char* what;
+        int error;
+    };
+    const bool root = ::geteuid() == 0;
+    int staged = 0;
+    for (const Row& row : {Row{"a full disk", ENOSPC}, Row{"a folder not to be written", EACCES}}) {
+        SCOPED_TRACE(row.what);
+        bool mounted = false;
+        if (row.error == ENOSPC) {
+            if (!root || ::mount("tavr-test", dir.c_str(), "tmpfs", 0, "size=8k") != 0)
+                continue;
+            mounted = true;
+            std::ofstream(dir + "filler") << std::string(64 * 1024, 'x');
+        } else {
+            if (root)
+                continue;
+            ::chmod(dir.c_str(), 0500);
+        }
+        ++staged;
+        const size_t before = m_Core->LogText("bad").size();
+        EXPECT_FALSE(Attempts("Main"));
+        const std::string bad = m_Core->LogText("bad").substr(before);
+        if (mounted)
+            ::umount(dir.c_str());
+        else
+            ::chmod(dir.c_str(), 0700);
+        const std::string told = CacheNotSavedText(cache, row.error).ToStr();
+        EXPECT_NE(bad.find(told), std::string::npos) << bad << "\n" << told;
+        EXPECT_NE(told.find(FileErrorReason(row.error, false)), std::string::npos) << told;
+        EXPECT_NE(told.find("Освободите место на диске"), std::string::npos) << told;
+        EXPECT_EQ(bad.find("XMLDOMSave"), std::string::npos) << bad;
+        EXPECT_EQ(m_Core->m_Cloud.m_Team, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(cache));
+    }
+    if (staged == 0)
+        GTEST_SKIP() << "neither a full disk nor a folder not to be written could be staged";
 }

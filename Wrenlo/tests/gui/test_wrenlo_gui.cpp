@@ -628,6 +628,47 @@ TEST_F(WrenloGui, ASilentUnitEndsTheStart)
     EXPECT_EQ(m_Boxes.Calls()[0].caption, "Wrenlo");
 }
 
+// The loading window over a silent unit tells the silence as it goes on between the load's
+// 3-s ticks, as measured: by the time it tells some, at least that much has passed since the
+// window came, and never "0 s" (it said "0 s" until the first tick, whatever had passed).
+TEST_F(WrenloGui, TheLoadingWindowTellsTheSilenceAsMeasured)
+{
+    LoadingDialog::s_TickMs = 3000;
+    m_Model->SetSilent(true);
+    m_Relay.Start();
+    const wxString before = wxString::FromUTF8(", без ответа ");
+    std::chrono::steady_clock::time_point shown{};
+    wxString told;
+    bool seen = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<LoadingDialog*>(w); dialog && dialog->IsShown()) {
+                if (shown == std::chrono::steady_clock::time_point{})
+                    shown = std::chrono::steady_clock::now();
+                wxString wait = dialog->WaitText();
+                wait.Replace("\n", " ");
+                if (wait.Find(before) != wxNOT_FOUND) {
+                    told = wait;
+                    seen = std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(2500);
+                    dialog->Close();
+                    return;
+                }
+            }
+        look.StartOnce(20);
+    });
+    look.StartOnce(20);
+    EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
+    look.Stop();
+    ASSERT_FALSE(told.empty()) << "the window never told the silence";
+    EXPECT_TRUE(seen) << "the silence was told only at the load's tick: " << told;
+    long seconds = -1;
+    // " без ответа N с" after the last comma.
+    told.AfterLast(',').Mid(before.length() - 1).BeforeFirst(' ').ToLong(&seconds);
+    EXPECT_GE(seconds, 1) << told;
+    m_Model->SetSilent(false);
+}
+
 // The unit falls silent after a few words: the load ends at its sixth tick without a word,
 // with one box that names the unit and what to check (it used to ask for words for ever,
 // behind an empty wait window).
@@ -711,18 +752,37 @@ TEST_F(WrenloGui, ARelayTheSendWindowDropsEndsTheEditorNamingIt)
     m_Relay.SetSilent(false);
 }
 
-// While it waits the dialog says for what, since when and how long nothing came.
+// While it waits the dialog says for what, since when and how long nothing came: the
+// silence as measured, in whole seconds, and nothing of it in its first second (it said
+// "0 s" for a unit silent for almost three, its tick's granularity).
 TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
 {
     tavrtest::ResetStringTables();
     Wrenlo_rc();
     WrenloENU_rc();
     const wxDateTime since(29, wxDateTime::Dec, 2026, 15, 2, 11);
-    EXPECT_EQ(LoadingDialog::WaitLine(-1, since, 2, 3000).utf8_string(),
-              "Ожидание параметров устройства с 15:02:11, без ответа 6 с");
-    g_StringENU = true;
-    EXPECT_EQ(LoadingDialog::WaitLine(7, since, 5, 3000).utf8_string(),
-              "Waiting for the parameter words (7 of 32 in) since 15:02:11, 15 s without an answer");
+    struct Row {
+        bool enu;
+        int words;
+        long long ms;
+        const char* told;
+    };
+    const Row rows[] = {
+        {false, -1, 0, "Ожидание параметров устройства с 15:02:11"},
+        {false, -1, 999, "Ожидание параметров устройства с 15:02:11"},
+        {false, -1, 1000, "Ожидание параметров устройства с 15:02:11, без ответа 1 с"},
+        {false, -1, 2900, "Ожидание параметров устройства с 15:02:11, без ответа 2 с"},
+        {false, 7, 400, "Ожидание слов параметров (получено 7 из 32) с 15:02:11"},
+        {false, 7, 17999, "Ожидание слов параметров (получено 7 из 32) с 15:02:11, без ответа 17 с"},
+        {true, -1, 0, "Waiting for the device parameters since 15:02:11"},
+        {true, -1, 4000, "Waiting for the device parameters since 15:02:11, 4 s without an answer"},
+        {true, 7, 0, "Waiting for the parameter words (7 of 32 in) since 15:02:11"},
+        {true, 7, 15500, "Waiting for the parameter words (7 of 32 in) since 15:02:11, 15 s without an answer"},
+    };
+    for (const Row& r : rows) {
+        g_StringENU = r.enu;
+        EXPECT_EQ(LoadingDialog::WaitLine(r.words, since, r.ms).utf8_string(), r.told) << r.ms;
+    }
     g_StringENU = false;
     tavrtest::ResetStringTables();
 }

@@ -1,10 +1,12 @@
 // The batch choice of both programmers' windows: which page the next job clears or writes,
 // from the rows as the device reported them. The V7 programmer counts a current loader as
 // page 0; a device that tells more pages than the window's eight rows is bounded to them.
+#include "PageRows.h"
 #include "PageWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -119,3 +121,41 @@ TEST(PageWindowBatch, PagesOfTheImagesNameAndLengthAreLeftNotTaken)
 }
 
 }  // namespace
+
+// The error line's type and width for a cause and the screen's room: its own while it fits,
+// then wider up to the room, then smaller type at the widest (the window fitted to the
+// screen cut a tall cause at its bottom). The text's height: one line of `points` + 6 pixels
+// for every 40 characters a line of `width` holds at 20 points (fewer at larger type).
+TEST(ErrLineFit, WiderThenSmallerUntilTheCauseFits)
+{
+    const auto height = [](int chars) {
+        return [chars](int points, int width) {
+            const int perLine = std::max(1, width * 20 / (points * 16));
+            return ((chars + perLine - 1) / perLine) * (points + 6);
+        };
+    };
+    struct Row {
+        const char* what;
+        int chars, roomWidth, roomHeight;
+        CPageRows::ErrLineLayout fits;
+    };
+    const Row rows[] = {
+        {"a short cause", 40, 954, 342, {20, 644}},
+        {"a cause its own line holds", 520, 954, 342, {20, 644}},
+        {"no room known", 4000, 954, 0, {20, 644}},
+        {"a cause that needs a wider line", 600, 954, 342, {20, 836}},
+        {"a cause that fits only the widest line", 760, 954, 342, {20, 954}},
+        {"a cause that needs smaller type", 1000, 954, 342, {16, 954}},
+        {"a cause too long for any type", 40000, 954, 342, {12, 954}},
+        {"a screen no wider than the line", 600, 644, 342, {18, 644}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const CPageRows::ErrLineLayout got = CPageRows::FitErrLine(height(r.chars), r.roomWidth, r.roomHeight);
+        EXPECT_EQ(got.points, r.fits.points);
+        EXPECT_EQ(got.width, r.fits.width);
+        if (r.roomHeight > 0 && got.points > 12) {
+            EXPECT_LE(height(r.chars)(got.points, got.width), r.roomHeight);
+        }
+    }
+}

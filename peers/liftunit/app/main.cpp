@@ -349,6 +349,20 @@ static bool Command(RunningUnit& r, const std::string& line)
         else
             unit.SetNoAck(on);
     }
+    else if (cmd == "writes")
+    {
+        // What becomes of the memory writes asked from now: "lost" done, their answers lost
+        // on the way back; "silent" taken and never done nor answered; "answered" as usual.
+        // "count" prints how many were received.
+        in >> arg;
+        if (arg == "count")
+            std::printf("writes %zu\n", unit.Memory().Writes().size());
+        else
+        {
+            unit.Memory().SetWriteAnswerLost(arg == "lost");
+            unit.Memory().SetWriteSilent(arg == "silent");
+        }
+    }
     else if ((cmd == "buttons" || cmd == "online") && r.cloudSim)
     {
         in >> arg;

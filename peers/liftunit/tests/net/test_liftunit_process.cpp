@@ -215,6 +215,51 @@ TEST_P(LiftUnitProcess, ItsMemoryHasATimeZoneAndLinksNotLimitedToStaticOnes)
                 {0x01, 0x18, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x1C}}));
 }
 
+// The fate of memory writes staged from the unit's input: done with their answers lost,
+// taken and never done, or answered; "writes count" tells how many came. A read shows what
+// the unit holds each time.
+TEST_P(LiftUnitProcess, MemoryWritesLostSilentOrAnsweredAsStaged)
+{
+    int ident = 20, own = 1;  // the program's idents, and the unit's for its answers
+    // Ask (3, 1): write 2 bytes at 1200 (B0 04), flag 1; or read them back, flag 0.
+    const auto write = [&](unsigned char a, unsigned char b) {
+        m_Prog->Send(Cat({Header(0x04, ident++, 0, kProg, kUnit, 0x03), {0x81, 0xB0, 0x04, 0x02, 0x01, a, b}}));
+    };
+    // The memory answers (type 3) that come within `ms`; acknowledgements are passed by.
+    const auto answers = [&](int ms) {
+        int n = 0;
+        for (Bytes got = m_Prog->Receive(ms); !got.empty(); got = m_Prog->Receive(ms))
+            if (got.size() > 13 && got[12] == 0x03)
+                ++n;
+        return n;
+    };
+    const auto held = [&](unsigned char a, unsigned char b) {
+        Expect(Cat({Header(0x04, ident, 0, kProg, kUnit, 0x03), {0x81, 0xB0, 0x04, 0x02, 0x00}}),
+               Cat({Header(0x04, own++, ident, kUnit, kProg, 0x03), {0x01, 0xB0, 0x04, 0x02, 0x00, a, b}}));
+        ++ident;
+    };
+    const auto count = [&] {
+        m_Unit->WriteLine("writes count");
+        return m_Unit->ReadLineWith("writes ");
+    };
+    held(0xFF, 0xFF);
+    m_Unit->WriteLine("writes lost");
+    ASSERT_EQ(count(), "writes 0");
+    write(0x12, 0x34);
+    EXPECT_EQ(answers(600), 0) << "a lost answer came";
+    EXPECT_EQ(count(), "writes 1");
+    // Each staging is taken before the next write: the unit reads its input on a thread of
+    // its own, and the count's answer comes after it.
+    m_Unit->WriteLine("writes silent");
+    ASSERT_EQ(count(), "writes 1");
+    write(0x56, 0x78);
+    EXPECT_EQ(answers(600), 0) << "a silent write was answered";
+    EXPECT_EQ(count(), "writes 2");
+    m_Unit->WriteLine("writes answered");
+    ASSERT_EQ(count(), "writes 2");
+    held(0x12, 0x34);
+}
+
 // The tools' local-bus messages, carried one per data packet of type 1 ([n + 1][n
 // characters]), directly or through a configurator's relay.
 TEST_P(LiftUnitProcess, AnswersTheToolsBusMessages)
