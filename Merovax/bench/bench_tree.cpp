@@ -58,6 +58,12 @@ const std::string& Doc()
     return text;
 }
 
+// The tree's page: a save's outcome is not timed here.
+struct NoPage final : CTreeDevHost
+{
+    void TakeServers(const std::string&, const std::string&, bool) override {}
+};
+
 struct Fixture
 {
     Fixture()
@@ -75,7 +81,7 @@ struct Fixture
         MerovaxENU_rc();
         wxGetApp().m_DispCfg = std::make_unique<CDispCfg>();
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
-        tree = new CTreeDev(frame);
+        tree = new CTreeDev(frame, page);
         tree->Init();
         frame->Show();
         CDispCfg& d = *wxGetApp().m_DispCfg;
@@ -86,6 +92,7 @@ struct Fixture
         d.AddParam(false);
     }
     std::string home;
+    NoPage page;
     wxFrame* frame = nullptr;
     CTreeDev* tree = nullptr;
 };

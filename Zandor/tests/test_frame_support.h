@@ -6,6 +6,7 @@
 #include "ZandorStrings.h"
 #include "cmodel/CloudStrPult.h"
 #include "frame/FrameHost.h"
+#include "journal/JourFile.h"
 #include "session/EventQueue.h"
 #include "support/ZandorTestSupport.h"
 #include "text/StringTable.h"

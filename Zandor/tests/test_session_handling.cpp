@@ -6,6 +6,7 @@
 #include "base/Idea.h"
 #include "base/Utils.h"
 #include "cmodel/CloudStrPult.h"
+#include "journal/JourFile.h"
 
 #include <set>
 

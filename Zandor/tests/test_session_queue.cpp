@@ -3,6 +3,7 @@
 
 #include "base/ErrorXML.h"
 #include "cmodel/CloudStrPult.h"
+#include "journal/JourFile.h"
 #include "session/JournalHandOver.h"
 #include "session/StalePicture.h"
 

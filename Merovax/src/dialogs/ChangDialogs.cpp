@@ -1,7 +1,7 @@
 #include "dialogs/ChangDialogs.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "shell/MerovaxEvents.h"
 
 #include "base/SysErrorText.h"
@@ -22,7 +22,7 @@ void Put(CChangDialog* dialog, const wchar_t* text)
 {
     if (dialog != nullptr)
         dialog->PostStatus(text != nullptr ? wxString(text) : wxString());
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(text != nullptr ? text : L"", false);
 }
 
@@ -30,7 +30,7 @@ void PutErr(CChangDialog* dialog, const wchar_t* text, int code)
 {
     if (dialog != nullptr)
         dialog->PostStatus(toWxString(CBaseLog::CnvErr(text, code)));
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutErr(text, code, false);
 }
 
@@ -39,7 +39,7 @@ void PutSend(CChangDialog* dialog, const wchar_t* text, int code, const in6_addr
     const DBString shown = SendRefusedShown(to, port, code);
     if (dialog != nullptr)
         dialog->PostStatus(toWxString(shown));
-    if (CBadLog* log = MerovaxBadLog()) {
+    if (CErrLog* log = MerovaxBadLog()) {
         log->PutErr(text, code, false);
         log->Put(shown, false);
     }
@@ -49,16 +49,13 @@ void PutMes(CChangDialog* dialog, const wchar_t* text, const std::vector<unsigne
 {
     if (dialog != nullptr)
         dialog->PostStatus(text);
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutMes(text, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void Packet(bool sent, const in6_addr& address, int port, const std::vector<unsigned char>& bytes)
 {
-    MerovaxApp& app = wxGetApp();
-    if (app.m_PortLog)
-        app.m_PortLog->Put(sent ? typRecSend : typRecReceive, address, port, bytes.data(),
-                           static_cast<int>(bytes.size()));
+    AppHost().LogV7(sent, address, port, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace ChangReport
@@ -68,7 +65,7 @@ void Packet(bool sent, const in6_addr& address, int port, const std::vector<unsi
 CChangDialog::CChangDialog(wxWindow* parent, const wxString& title, bool autoStart, bool closeWhenDone,
                            const char* workerName)
     : wxDialog(parent, wxID_ANY, title),
-      m_Worker(wxGetApp().m_Pool.get(), workerName, &CChangDialog::WorkItemFunc, this),
+      m_Worker(AppHost().Pool(), workerName, &CChangDialog::WorkItemFunc, this),
       m_AutoStart(autoStart),
       m_CloseWhenDone(closeWhenDone)
 {
@@ -278,7 +275,7 @@ CBatchDialog::CBatchDialog(wxWindow* parent, std::vector<CLUForCfg> units, const
                            int listHeight)
     : wxDialog(parent, wxID_ANY, _W_(10293), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX),
-      m_Thread(wxGetApp().m_Pool.get(), threadName, &CBatchDialog::Cfg, this),
+      m_Thread(AppHost().Pool(), threadName, &CBatchDialog::Cfg, this),
       m_Units(std::move(units))
 {
     std::stable_sort(m_Units.begin(), m_Units.end(),

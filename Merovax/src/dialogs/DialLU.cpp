@@ -1,7 +1,7 @@
 #include "dialogs/DialLU.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 
 #include "text/StringTable.h"
@@ -81,8 +81,8 @@ wxBoxSizer* Row(wxWindow* parent, wxSizer* column, unsigned short label)
 CDialLU::CDialLU(Unit7* unit, bool existing, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _W_(IDL_LU_PARAMS)), m_Unit(unit), m_Existing(existing)
 {
-    MerovaxApp& app = wxGetApp();
-    m_Data = CDialLUData::From(*unit, *app.m_Domain);
+    CAppHost& app = AppHost();
+    m_Data = CDialLUData::From(*unit, *app.Domain());
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     m_NodeField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, -1));
@@ -113,8 +113,8 @@ CDialLU::CDialLU(Unit7* unit, bool existing, wxWindow* parent)
     Row(this, column, IDL_OPC)->Add(m_OpcBox, 0, wxALIGN_CENTER_VERTICAL);
 
     m_KeyChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(288, -1));
-    for (size_t i = 0; i < app.m_Domain->KeyCount(); ++i)
-        m_KeyChoice->Append(toWxString(app.m_Domain->Key(i)->Note));
+    for (size_t i = 0; i < app.Domain()->KeyCount(); ++i)
+        m_KeyChoice->Append(toWxString(app.Domain()->Key(i)->Note));
     Row(this, column, IDL_KEY_LABEL)->Add(m_KeyChoice, 0, wxALIGN_CENTER_VERTICAL);
 
     m_NoteField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(288, -1));
@@ -205,7 +205,7 @@ void CDialLU::OnEnChange(wxCommandEvent&)
 bool CDialLU::getContr()
 {
     m_Data.m_KeyName = m_KeyChoice->GetStringSelection();
-    const int warning = m_Data.Contr(*m_Unit, *wxGetApp().m_Units7, MerovaxPage::Domain());
+    const int warning = m_Data.Contr(*m_Unit, *AppHost().Units7(), MerovaxPage::Domain());
     if (warning == 0)
         return true;
     MerovaxPage::Warn(_W_(static_cast<unsigned short>(warning)), this);

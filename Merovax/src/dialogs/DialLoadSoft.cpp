@@ -3,9 +3,9 @@
 #include "documents/ConfigDomain.h"
 #include "strings/LURes.h"
 #include "pages/LURules.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "shell/MerovaxEvents.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include "base/ErrorXML.h"
 #include "ui/MessageBox.h"
@@ -32,7 +32,7 @@ std::function<bool(wxWindow*, const wxString&, const wxString&, const wxString&,
 
 CLoadSoftBase::CLoadSoftBase(wxWindow* parent, const wxString& title, wxEventType resultType)
     : wxDialog(parent, wxID_ANY, title),
-      m_Thread(wxGetApp().m_Pool.get(), "DialLoadSoft::Load", &CLoadSoftBase::Load, this),
+      m_Thread(AppHost().Pool(), "DialLoadSoft::Load", &CLoadSoftBase::Load, this),
       m_ResultType(resultType)
 {
     Bind(wxEVT_CLOSE_WINDOW, &CLoadSoftBase::OnClose, this);
@@ -60,7 +60,7 @@ bool CLoadSoftBase::Load(void* dialog)
 
 void CLoadSoftBase::Work()
 {
-    CBadLog* log = wxGetApp().BadLog();
+    CErrLog* log = AppHost().BadLog();
     for (std::size_t i = 0; i < Count() && !m_Stop; ++i)
     {
         const CToolCmd cmd = Command(i);
@@ -104,12 +104,12 @@ bool CLoadSoftBase::PrepareImage(int hard, bool checkDesign, int typExt, const w
     }
     m_File = path.utf8_str().data();
     const auto refuse = [this](unsigned short id) {
-        TavrMessageBox(_W_(id), MerovaxApp::App, wxOK | wxICON_ERROR, nullptr);
+        TavrMessageBox(_W_(id), CAppHost::App, wxOK | wxICON_ERROR, nullptr);
         m_Stop = true;
         return false;
     };
     const auto ask = [this](unsigned short id) {
-        if (TavrMessageBox(_W_(id), MerovaxApp::App, wxYES_NO | wxICON_QUESTION, nullptr) == wxYES)
+        if (TavrMessageBox(_W_(id), CAppHost::App, wxYES_NO | wxICON_QUESTION, nullptr) == wxYES)
             return true;
         m_Stop = true;
         return false;
@@ -200,7 +200,7 @@ DialLoadSoft::DialLoadSoft(Unit7* unit, int typTerm, int vers, bool allUnits, wx
     if (!PrepareImage(hard, typTerm == -1, unit->TypExt, CFirmwareRules::Wildcard(_W_(IDL_IMAGES), hard), texts, info))
         return;
     SetTitle(_W_(IDL_LIST) + " " + toWxString(dev.TypLB()) + " " + _W_(IDL_TO_DOWNLOAD));
-    m_Units = Choose(*wxGetApp().m_Units7, *unit, typTerm, allUnits, info.series, info.version);
+    m_Units = Choose(*AppHost().Units7(), *unit, typTerm, allUnits, info.series, info.version);
     auto* list = new CListLoads(this);
     list->Init(this);
     StartLoading(list);
@@ -208,10 +208,10 @@ DialLoadSoft::DialLoadSoft(Unit7* unit, int typTerm, int vers, bool allUnits, wx
 
 CToolCmd DialLoadSoft::Command(std::size_t i) const
 {
-    const MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     const Unit7ForLoad& e = m_Units[i];
     // -d always: 0 names the unit itself.
-    CToolCmd cmd = LURules::UnitTool("Idrellan", app.m_StrAddrServer, app.m_Domain->UDPLU, e.m_Ident.GetNode(),
+    CToolCmd cmd = LURules::UnitTool("Idrellan", app.Server().m_StrAddrServer, app.Domain()->UDPLU, e.m_Ident.GetNode(),
                                      e.m_Key, g_StringENU, e.m_Ident.GetDev());
     cmd.args.push_back("-m" + m_File);
     return cmd;
@@ -258,7 +258,7 @@ DialLoadSoftZevr::DialLoadSoftZevr(UnitZevr* unit, int /*typTerm*/, int vers, wx
     if (!PrepareImage(hard, true, unit->TypExt, wildcard, texts, info))
         return;
     SetTitle(_W_(IDL_ZEVR_LIST) + toWxString(dev.TypLB()) + _W_(IDL_ZEVR_TO_UPLOAD));
-    m_Units = Choose(*wxGetApp().m_UnitsZevr, *unit, info.series, info.version);
+    m_Units = Choose(*AppHost().UnitsZevr(), *unit, info.series, info.version);
     auto* list = new CListLoadsZevr(this);
     list->Init(this);
     StartLoading(list);
@@ -266,7 +266,7 @@ DialLoadSoftZevr::DialLoadSoftZevr(UnitZevr* unit, int /*typTerm*/, int vers, wx
 
 CToolCmd DialLoadSoftZevr::Command(std::size_t i) const
 {
-    const MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     const UnitZevrForLoad& e = m_Units[i];
     CToolCmd cmd;
     cmd.program = "Idrell";
@@ -276,8 +276,8 @@ CToolCmd DialLoadSoftZevr::Command(std::size_t i) const
     cmd.args.push_back("-u" + std::to_string(e.m_UM));
     cmd.args.push_back("-s" + std::to_string(e.m_Slot));
     cmd.args.push_back("-a" + std::to_string(e.m_Address));
-    cmd.args.push_back("-p" + std::to_string(app.m_Domain->UDPDrv));
-    cmd.args.push_back("-q" + app.m_StrAddrServer);
+    cmd.args.push_back("-p" + std::to_string(app.Domain()->UDPDrv));
+    cmd.args.push_back("-q" + app.Server().m_StrAddrServer);
     cmd.args.push_back("-m" + m_File);
     return cmd;
 }

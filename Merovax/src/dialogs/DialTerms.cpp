@@ -5,7 +5,8 @@
 #include "pages/LUIcons.h"
 #include "strings/LURes.h"
 #include "pages/LURules.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
+#include "host/StartTool.h"
 #include "pages/PageLayout.h"
 #include "dialogs/RestartLU7.h"
 
@@ -90,8 +91,8 @@ void CListTerms::StartTool(const char* program)
 {
     if (m_pCurrent == nullptr || m_Unit == nullptr)
         return;
-    MerovaxApp& app = wxGetApp();
-    ::StartToolCmd(LURules::UnitTool(program, app.m_StrAddrServer, app.m_Domain->UDPLU, m_Unit->Ident.GetNode(),
+    CAppHost& app = AppHost();
+    ::StartToolCmd(LURules::UnitTool(program, app.Server().m_StrAddrServer, app.Domain()->UDPLU, m_Unit->Ident.GetNode(),
                                   m_Unit->KeyLU, g_StringENU, m_pCurrent->Addr));
 }
 

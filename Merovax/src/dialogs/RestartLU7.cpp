@@ -1,7 +1,7 @@
 #include "dialogs/RestartLU7.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "shell/MerovaxEvents.h"
 #include "pages/PageLayout.h"
 
@@ -73,7 +73,7 @@ CRestartLU7::~CRestartLU7()
 
 void CRestartLU7::Start()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     m_Ticks = 0;
     if (!app.StartV7(m_Ident, m_Key, this))
         return;
@@ -92,10 +92,10 @@ void CRestartLU7::Stop()
         m_Timer->Stop();
         m_Timer.reset();
     }
-    wxGetApp().StopV7();
+    AppHost().StopV7();
     // Packets the link queued for this window are of no use to the next one.
     CPackV7 stale;
-    while (wxGetApp().GetPackV7(stale))
+    while (AppHost().GetPackV7(stale))
     {
     }
     m_Send->Enable(true);
@@ -132,14 +132,14 @@ void CRestartLU7::OnTimer(wxTimerEvent&)
     if (!m_Timer)
         return;
     CPackV7 poll = CRestartRules::Poll();
-    wxGetApp().SendSocketV7(poll);
+    AppHost().SendSocketV7(poll);
     m_CancelWait->SetLabel(CRestartRules::Spinner(m_Ticks) + _W_(IDL_CANCEL_WAIT));
     ++m_Ticks;
 }
 
 void CRestartLU7::OnMngPack(wxCommandEvent&)
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     CPackV7 p;
     while (app.GetPackV7(p))
     {

@@ -1,6 +1,6 @@
 #include "documents/Cloud.h"
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "documents/XmlDoc.h"
 
 #include "model/Team.h"
@@ -18,13 +18,13 @@ using X = TAVRCloud::CNodeXML;
 
 void CCloud::PutLog(const wchar_t* text, bool show)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(text, show);
 }
 
 void CCloud::PutLogErr(const wchar_t* text, int code, bool show)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutErr(text, code, show);
 }
 

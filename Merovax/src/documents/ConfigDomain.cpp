@@ -1,6 +1,6 @@
 #include "documents/ConfigDomain.h"
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include "base/NodeXML.h"
 #include "base/Utils.h"
@@ -579,12 +579,12 @@ bool CConfigDomain::SameSettings(const std::string& a, const std::string& b)
 
 void CConfigDomain::BadPut(const wchar_t* text)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(text, false);
 }
 
 void CConfigDomain::BadPutErr(const wchar_t* text, int code)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutErr(text, code, true);
 }

@@ -1,6 +1,6 @@
 #include "documents/Units.h"
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
@@ -512,7 +512,7 @@ bool UnitZevrArray::XMLLoadUnit(const std::string& text)
     if (doc.d == nullptr)
     {
         ErrorXML e(ERRXML_LOAD);
-        if (CBadLog* log = MerovaxBadLog())
+        if (CErrLog* log = MerovaxBadLog())
             log->PutErr(e.m_Text.c_str(), 0, true);
         return false;
     }

@@ -1,7 +1,7 @@
 #include "network/DialLink.h"
 
 #include "strings/DrvRes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 
 #include "ui/Validators.h"
 #include "ui/WxText.h"
@@ -29,7 +29,7 @@ CDialLink::CDialLink(CLinkVUV* link, bool update, wxWindow* parent)
         for (int i = 0; i < 3; ++i)
             m_Use[i] = b->UseInterface[i] - 1;
         if (b->IsDyn)
-            m_DynText = MerovaxApp::ToStr(b->NumRec, static_cast<int>(b->DynIP.m_Value),
+            m_DynText = CAppHost::ToStr(b->NumRec, static_cast<int>(b->DynIP.m_Value),
                                           static_cast<int>(b->DynPort.GetValue()));
         m_CurText = wxString::Format("%d", b->NumRec + 1);
         if (!b->IsDyn)

@@ -2,9 +2,9 @@
 
 #include "server/CfgPort.h"
 #include "strings/DrvRes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
+#include "network/DispCfg.h"
 #include "shell/MerovaxEvents.h"
-#include "pages/PageLayout.h"
 #include "strings/MerovaxRes.h"
 #include "server/SaveCheck.h"
 
@@ -158,29 +158,29 @@ std::string CDialVUV::Query() const
 
 void CDialVUV::Report(ErrorXML& e)
 {
-    if (CBadLog* log = wxGetApp().BadLog())
+    if (CErrLog* log = AppHost().BadLog())
         log->PutErr(e.m_Text.c_str(), e.m_Code, true);
 }
 
 void CDialVUV::Load()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     std::string answer;
     {
         CCfgPort port(app.CfgTarget());
         if (!port.SendRequestGET("GetConfigSlot", answer, Query().c_str()))
-            throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_SLOT), port)));
+            throw ErrorText(toDBString(WithCfgWhy(_W_(IDD_ERR_GET_SLOT), port)));
     }
-    app.m_BadLog->Put(L"GetConfigSlot:", false);
+    app.BadLog()->Put(L"GetConfigSlot:", false);
     // The network key travels enciphered only under the installation's base key.
-    app.m_BadLog->PutUtf8(CCfgPort::MaskSecrets(answer));
+    app.BadLog()->PutUtf8(CCfgPort::MaskSecrets(answer));
     Take(answer);
 }
 
 void CDialVUV::Take(const std::string& text, const std::string& base)
 {
     m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, text.c_str());
-    wxGetApp().m_ServerDocs->SetBase(CServerDocs::Key("GetConfigSlot", Query()), base.empty() ? text : base);
+    AppHost().ServerDocs()->SetBase(CServerDocs::Key("GetConfigSlot", Query()), base.empty() ? text : base);
     CLinkVUVTab& tab = m_Config.m_pSlot->m_TabLinkVUV;
     m_pLink0 = tab.Find(0);
     if (m_pLink0 == nullptr)
@@ -263,8 +263,8 @@ void CDialVUV::Save()
     const int um = m_pSlot->m_pUM->m_Number, slot = m_pSlot->m_Number;
     change.written = [um, slot](const std::string& text) { return AsWritten(um, slot, text, false); };
     change.sending = [um, slot](const std::string& text) { return AsWritten(um, slot, text, true); };
-    const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
-    COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
+    const COutcome o = CServerChange::Send(AppHost().CfgTarget(), change);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, AppHost().BadLog(), this);
     if (!o.serverCopy.empty())
     {
         // The server's configuration after the save, another writer's links among them: the

@@ -3,7 +3,7 @@
 #include "server/CfgPort.h"
 #include "network/DriverChannel.h"
 #include "strings/DrvRes.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "strings/MerovaxRes.h"
 #include "server/SaveCheck.h"
 
@@ -350,7 +350,7 @@ bool CDispCfg::Save(const CCfgTarget& target, std::string* held, std::string* ba
     }
     catch (ErrorXML& e)
     {
-        if (CBadLog* log = MerovaxBadLog())
+        if (CErrLog* log = MerovaxBadLog())
             log->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }

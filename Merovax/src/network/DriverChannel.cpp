@@ -1,7 +1,7 @@
 #include "network/DriverChannel.h"
 
 #include "network/DispCfg.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 
 #include "base/Idea.h"
 #include "base/Utils.h"
@@ -15,7 +15,7 @@
 
 // ---- CSendDrv -------------------------------------------------------------------------------
 
-CBadLog* CDrvSink::Log()
+CErrLog* CDrvSink::Log()
 {
     return m_App.BadLog();
 }
@@ -25,7 +25,7 @@ bool CDrvSink::ErrBox()
     return wxThread::IsMain();
 }
 
-CSendDrv::CSendDrv(MerovaxApp& app, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_App(app)
+CSendDrv::CSendDrv(CAppHost& app, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_App(app)
 {
     SetSink(&m_Sink);
 }
@@ -74,21 +74,18 @@ void CSendDrv::Key()
 
 void CSendDrv::LogSend(const in6_addr& addr, int port, const CPackDisp& pack)
 {
-    if (!m_App.m_DispLog)
-        return;
     const std::vector<std::uint8_t> bytes = DrvLogBytes(pack);
-    m_App.m_DispLog->Put(typRecSend, addr, port, bytes.data(), static_cast<int>(bytes.size()));
+    m_App.LogDrv(true, addr, port, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void CSendDrv::LogReceive(const in6_addr& addr, int port, const CPackDisp& pack)
 {
-    if (m_App.m_DispLog)
-        m_App.m_DispLog->Put(typRecReceive, addr, port, pack.Data(), pack.Len() + 2);
+    m_App.LogDrv(false, addr, port, pack.Data(), pack.Len() + 2);
 }
 
 int CSendDrv::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
-    return m_App.m_ReceivDrv->CReceivDisp::Send(data, length, addr, port);
+    return m_App.ReceivDrv()->CReceivDisp::Send(data, length, addr, port);
 }
 
 void CSendDrv::Disconnect(const in6_addr&, int)
@@ -115,7 +112,7 @@ void CSendDrv::HandlingData(CPackDisp& pack)
         u8 bytes[255];
         if (!m.Parse_Msg(subnet, count, bytes, sizeof(bytes)))
             continue;
-        CPult* pult = m_App.m_DispCfg->FindPult(subnet);
+        CPult* pult = m_App.DispCfg()->FindPult(subnet);
         InpMesQueue* inbox = pult ? CDispCfg::Inbox(pult) : nullptr;
         if (inbox == nullptr)
             continue;
@@ -126,7 +123,7 @@ void CSendDrv::HandlingData(CPackDisp& pack)
 
 // ---- CReceivDrv ------------------------------------------------------------------------------
 
-CReceivDrv::CReceivDrv(MerovaxApp& app, BasePoolThread* pool) : CReceivDisp(pool, false), m_App(app)
+CReceivDrv::CReceivDrv(CAppHost& app, BasePoolThread* pool) : CReceivDisp(pool, false), m_App(app)
 {
     SetSink(&m_Sink);
 }
@@ -139,7 +136,7 @@ CReceivDrv::~CReceivDrv()
 
 CSendDisp* CReceivDrv::GetSendRemote(const in6_addr& addr, int port)
 {
-    CSendDrv* channel = m_App.m_SendDrv.get();
+    CSendDrv* channel = m_App.SendDrv();
     if (!isEqIPv6(addr, channel->m_Addr) || port != channel->m_Port)
         return nullptr;
     return channel;

@@ -3,16 +3,16 @@
 // network "Zevr", over which management packets of bus nodes travel between the node
 // dialogs and a subnet. Link kind 1, no login: both ends key their cipher with the
 // installation's link mask alone. It runs only while a node dialog is registered
-// (MerovaxApp::SetMngPack).
+// (CAppHost::SetMngPack).
 
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include <cstdint>
 #include <vector>
 
-class MerovaxApp;
+class CAppHost;
 
 // The bytes of a driver-channel packet as the packet log shows them: the data of memory-job
 // writes to a node's network key (684..687) and PPPoE login and password (845..908) are
@@ -25,19 +25,19 @@ std::vector<std::uint8_t> DrvLogBytes(const CPackDisp& pack);
 class CDrvSink : public CBadLogSink
 {
 public:
-    explicit CDrvSink(MerovaxApp& app) : m_App(app) {}
+    explicit CDrvSink(CAppHost& app) : m_App(app) {}
 
 private:
-    CBadLog* Log() override;
+    CErrLog* Log() override;
     bool ErrBox() override;
-    MerovaxApp& m_App;
+    CAppHost& m_App;
 };
 
 // The client end: numbers, ciphers, sends, acknowledges and resends.
 class CSendDrv : public CSendDisp
 {
 public:
-    CSendDrv(MerovaxApp& app, BasePoolThread* pool);
+    CSendDrv(CAppHost& app, BasePoolThread* pool);
     ~CSendDrv() override;
 
     // Keys the link; ErrorXML when the installation's link mask cannot be read.
@@ -60,7 +60,7 @@ public:
     void HandlingData(CPackDisp& pack) override;
 
 private:
-    MerovaxApp& m_App;
+    CAppHost& m_App;
     CDrvSink m_Sink{m_App};
 };
 
@@ -68,7 +68,7 @@ private:
 class CReceivDrv : public CReceivDisp
 {
 public:
-    CReceivDrv(MerovaxApp& app, BasePoolThread* pool);
+    CReceivDrv(CAppHost& app, BasePoolThread* pool);
     ~CReceivDrv() override;
 
     // The client end, for datagrams from the server's driver port only: with one fixed
@@ -76,6 +76,6 @@ public:
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 
 private:
-    MerovaxApp& m_App;
+    CAppHost& m_App;
     CDrvSink m_Sink{m_App};
 };

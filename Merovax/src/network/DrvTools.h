@@ -9,11 +9,7 @@
 #include <wx/gdicmn.h>
 
 class wxWindow;
-struct CToolCmd;
 
-// Starts the program (the unit's key in its environment, never on its command line); one
-// that cannot be started is said so in the error log and a box.
-void StartToolCmd(const CToolCmd& cmd);
 
 // Pops up a menu of command ids (0 a separator), each with the text of its id.
 void PopupItems(wxWindow* window, const std::vector<int>& items, const wxPoint& at);

@@ -1,11 +1,12 @@
 #include "network/InnerBatchLinkVUV.h"
 
 #include "server/CfgPort.h"
+#include "server/SaveCheck.h"
 #include "network/DispAdrEth.h"
 #include "strings/DrvRes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
+#include "network/DispCfg.h"
 #include "shell/MerovaxEvents.h"
-#include "pages/PageLayout.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
@@ -58,13 +59,13 @@ void CListVUV::OnStatus(wxCommandEvent& event)
 void InnerBatchLinkVUV::CDispLLC::PutLog(const wchar_t* text, bool show)
 {
     if (show)
-        if (CBadLog* log = MerovaxBadLog())
+        if (CErrLog* log = MerovaxBadLog())
             log->PutErr(text, 0, true);
 }
 
 void InnerBatchLinkVUV::CDispLLC::PutLogErr(const wchar_t* text, int code, bool)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutErr(text, code, true);
 }
 
@@ -73,7 +74,7 @@ void InnerBatchLinkVUV::CDispLLC::PutLogErr(const wchar_t* text, int code, bool)
 InnerBatchLinkVUV::InnerBatchLinkVUV(wxWindow* parent, CSlot* slot, InnerLinkVUV::mode m)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_Worker(wxGetApp().m_Pool.get(), "InnerBatchLinkVUV::Cfg", &Cfg, this), m_pSlot(slot), m_Mode(m)
+      m_Worker(AppHost().Pool(), "InnerBatchLinkVUV::Cfg", &Cfg, this), m_pSlot(slot), m_Mode(m)
 {
     const CPult* p = slot->Pult();
     SetTitle(_W_(IDD_BATCH) + wxString::Format(" %d:%d:%d", p != nullptr ? p->m_Number : 0, slot->m_pUM->m_Number,
@@ -108,7 +109,7 @@ void InnerBatchLinkVUV::Release()
 
 bool InnerBatchLinkVUV::Prepare()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
         const CPult* p = m_pSlot->Pult();
@@ -118,14 +119,14 @@ bool InnerBatchLinkVUV::Prepare()
         std::string answer;
         CCfgPort port(app.CfgTarget());
         if (!port.SendRequestGET("GetConfigSlot", answer, query))
-            throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_SLOT), port)));
-        app.m_BadLog->Put(L"GetConfigSlot:", false);
-        app.m_BadLog->PutUtf8(CCfgPort::MaskSecrets(answer));
+            throw ErrorText(toDBString(WithCfgWhy(_W_(IDD_ERR_GET_SLOT), port)));
+        app.BadLog()->Put(L"GetConfigSlot:", false);
+        app.BadLog()->PutUtf8(CCfgPort::MaskSecrets(answer));
         m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, answer.c_str());
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
     m_Records.clear();
@@ -193,7 +194,7 @@ void InnerBatchLinkVUV::OnStartChangeLink(wxCommandEvent& event)
     if (m_Stop || i < 0 || static_cast<std::size_t>(i) >= m_Records.size())
         return;
     VUVForCfg& r = m_Records[static_cast<std::size_t>(i)];
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     int result = wxID_CANCEL;
     {
         CDispAdrLink driver(m_pSlot, r.m_pLink);

@@ -1,7 +1,8 @@
 #include "network/InnerLinkVUV.h"
 
 #include "strings/DrvRes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
+#include "network/DispCfg.h"
 #include "shell/MerovaxEvents.h"
 
 #include "bus/Pult.h"
@@ -40,7 +41,7 @@ wxString Where(const CSlot* s)
 
 InnerLinkVUV::InnerLinkVUV(wxWindow* parent, CSlot* slot, mode m, bool avtoStart, bool closeOnEnd)
     : wxDialog(parent, wxID_ANY, _W_(IDD_INNER) + Where(slot)), m_pSlot(slot), m_Mode(m), m_AvtoStart(avtoStart),
-      m_CloseOnEnd(closeOnEnd), m_Worker(wxGetApp().m_Pool.get(), "InnerLinkVUV::WorkItemFunc", &WorkItemFunc, this)
+      m_CloseOnEnd(closeOnEnd), m_Worker(AppHost().Pool(), "InnerLinkVUV::WorkItemFunc", &WorkItemFunc, this)
 {
     const bool del = m == modeDel;
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -5,7 +5,7 @@
 #include "network/DispAdrEth.h"
 #include "strings/DrvRes.h"
 #include "network/DrvTools.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "shell/MerovaxEvents.h"
 #include "panels/NodePanels.h"
 
@@ -334,7 +334,7 @@ void CListVuvLink::OnInsertLink(wxCommandEvent&)
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
     ReInit();
     wxCommandEvent none;
@@ -354,7 +354,7 @@ void CListVuvLink::OnUpdateLink(wxCommandEvent&)
         }
         catch (ErrorXML& e)
         {
-            wxGetApp().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
+            AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         }
         ReInit();
         wxCommandEvent none;
@@ -378,7 +378,7 @@ void CListVuvLink::OnDeleteLink(wxCommandEvent&)
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
     ReInit();
     PostToDialog(TAVR_SET_MODIFY);
@@ -420,7 +420,7 @@ void CListVuvLink::OnRestart(wxCommandEvent&)
     CLinkVUV* l = Peer();
     if (l == nullptr || m_pDial == nullptr)
         return;
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     app.SetMngPack(m_pDial);
     CSlot* local = m_pDial->m_pSlot;
     CPult* console = local->Pult();

@@ -1,6 +1,6 @@
 #include "network/StructVUV.h"
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
@@ -68,13 +68,13 @@ void CDispLLC::PutLog(const wchar_t* text, bool show)
 {
     if (!show)
         return;
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(text, true);
 }
 
 void CDispLLC::PutLogErr(const wchar_t* text, int code, bool show)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->PutErr(text, code, show);
 }
 

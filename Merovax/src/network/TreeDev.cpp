@@ -10,10 +10,9 @@
 #include "network/DrvTools.h"
 #include "network/InnerBatchLinkVUV.h"
 #include "network/InnerLinkVUV.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
 #include "panels/NodePanels.h"
-#include "pages/PanelDrv.h"
 #include "server/SaveCheck.h"
 #include "ui/TreeIcons.h"
 #include "network/TreeRules.h"
@@ -28,9 +27,10 @@
 #include <cstdio>
 #include <wx/menu.h>
 
-CTreeDev::CTreeDev(wxWindow* parent)
+CTreeDev::CTreeDev(wxWindow* parent, CTreeDevHost& host)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_HAS_BUTTONS | wxTR_SINGLE)
+                 wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_HAS_BUTTONS | wxTR_SINGLE),
+      m_Host(host)
 {
     Bind(wxEVT_RIGHT_DOWN, &CTreeDev::OnRButtonDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CTreeDev::OnLButtonDblClk, this);
@@ -74,7 +74,7 @@ CTreeDev::CTreeDev(wxWindow* parent)
 
 CDispCfg& CTreeDev::Disp() const
 {
-    return *wxGetApp().m_DispCfg;
+    return *AppHost().DispCfg();
 }
 
 void CTreeDev::Init()
@@ -247,7 +247,7 @@ std::vector<int> CTreeDev::MenuOfFocus()
         return CTreeRules::MenuUM(b != nullptr && b->Mono);
     }
     case CDispCfg::nodeSlot:
-        return CTreeRules::MenuSlot(CTreeRules::Facts(*static_cast<CSlot*>(node), wxGetApp().m_EditLinks));
+        return CTreeRules::MenuSlot(CTreeRules::Facts(*static_cast<CSlot*>(node), AppHost().EditLinks()));
     case CDispCfg::nodeLink:
         return CTreeRules::MenuLink();
     default:
@@ -281,7 +281,7 @@ void CTreeDev::OnLButtonDblClk(wxMouseEvent& event)
         return;
     SelectItem(item);
     if (CSlot* s = FocusSlot())
-        if (const int id = CTreeRules::DoubleClick(CTreeRules::Facts(*s, wxGetApp().m_EditLinks)))
+        if (const int id = CTreeRules::DoubleClick(CTreeRules::Facts(*s, AppHost().EditLinks())))
             RunCommand(id);
 }
 
@@ -306,7 +306,7 @@ void CTreeDev::Error(const wxString& text)
 
 void CTreeDev::Report(ErrorXML& e)
 {
-    if (CBadLog* log = wxGetApp().BadLog())
+    if (CErrLog* log = AppHost().BadLog())
         log->PutErr(e.m_Text.c_str(), e.m_Code, true);
 }
 
@@ -398,7 +398,7 @@ void CTreeDev::Inner(int mode)
     CSlot* s = FocusSlot();
     if (s == nullptr)
         return;
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     InnerLinkVUV dialog(this, s, mode, false, false);
     app.SetMngPack(&dialog);
     dialog.ShowModal();
@@ -492,7 +492,7 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
         return;
     CDispCfg& d = Disp();
     std::string held, base;
-    const bool saved = d.Save(wxGetApp().CfgTarget(), &held, &base);
+    const bool saved = d.Save(AppHost().CfgTarget(), &held, &base);
     if (saved)
     {
         d.ClearNewSlot();
@@ -500,15 +500,14 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
         d.ClearModify();
     }
     // Whatever became of it, the tree shows what the server holds after it.
-    if (auto* page = dynamic_cast<PanelDrv*>(GetParent()); page != nullptr)
-        page->TakeServers(held, base, !saved);
+    m_Host.TakeServers(held, base, !saved);
 }
 
 // ---- structure editing ----------------------------------------------------------------------------
 
 void CTreeDev::SendClones(const std::vector<CStructEdit::Clone>& clones)
 {
-    const CCfgTarget target = wxGetApp().CfgTarget();
+    const CCfgTarget target = AppHost().CfgTarget();
     for (const CStructEdit::Clone& c : clones)
     {
         char from[96];
@@ -538,7 +537,7 @@ void CTreeDev::SendClones(const std::vector<CStructEdit::Clone>& clones)
             return CLostSave::SameStructure(origin, read);
         };
         const COutcome o = CServerChange::Send(target, change);
-        COutcomeBox::Show(o, {_W_(IDS_DOC_CLONE), _W_(IDD_ERR_CLONE), wxString()}, wxGetApp().BadLog(), nullptr);
+        COutcomeBox::Show(o, {_W_(IDS_DOC_CLONE), _W_(IDD_ERR_CLONE), wxString()}, AppHost().BadLog(), nullptr);
     }
 }
 

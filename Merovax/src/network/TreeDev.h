@@ -11,9 +11,22 @@
 #include "network/StructEdit.h"
 #include "network/TreeRules.h"
 
+#include <string>
 #include <vector>
 
 #include <wx/treectrl.h>
+
+// The page that holds the tree: after a save of the structure it shows what the server holds
+// (`text`; empty: as it is), counted from `base`, with the tree's changes still over it when
+// the server did not take them (`pending`).
+class CTreeDevHost
+{
+public:
+    virtual void TakeServers(const std::string& text, const std::string& base, bool pending) = 0;
+
+protected:
+    ~CTreeDevHost() = default;
+};
 
 class TreeItemDataNodeB : public wxTreeItemData
 {
@@ -25,7 +38,7 @@ public:
 class CTreeDev : public wxTreeCtrl
 {
 public:
-    explicit CTreeDev(wxWindow* parent);
+    CTreeDev(wxWindow* parent, CTreeDevHost& host);
 
     void Init();
     bool ReInsertTree(void* select);
@@ -84,6 +97,7 @@ public:
     bool m_Modify = false;
 
 private:
+    CTreeDevHost& m_Host;
     CDispCfg& Disp() const;
     // The current slot, or null.
     CSlot* FocusSlot();

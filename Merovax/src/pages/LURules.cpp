@@ -1,7 +1,7 @@
 #include "pages/LURules.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 
 #include "base/Utils.h"
 #include "bus/Dev.h"
@@ -79,7 +79,7 @@ int UnitIcon(const Unit7& u)
 wxString AddressText(const Unit7& u)
 {
     if (isNulIPv6(u.IPv6))
-        return MerovaxApp::ToStr(u.IPAddr, u.UDPPort);
+        return CAppHost::ToStr(u.IPAddr, u.UDPPort);
     return wxString::FromUTF8(IPv6PortToStr(u.IPv6, u.UDPPort));
 }
 

@@ -3,7 +3,7 @@
 #include "server/SaveCheck.h"
 #include "ui/MenuKeys.h"
 
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 
 #include "ui/MessageBox.h"
 #include "ui/OnOffPassWD.h"
@@ -93,7 +93,7 @@ void PopupIds(wxWindow* window, const std::vector<int>& ids, const wxPoint& at)
 
 bool CloseToSave(wxDialog* dialog, wxCloseEvent& event, bool unchanged, const wxString& question)
 {
-    return TavrSaveOnClose(*dialog, event, !unchanged, question, MerovaxApp::App, wxID_CANCEL) == saveYes;
+    return TavrSaveOnClose(*dialog, event, !unchanged, question, CAppHost::App, wxID_CANCEL) == saveYes;
 }
 
 wxString Failed(const wxString& page, int act)
@@ -101,31 +101,25 @@ wxString Failed(const wxString& page, int act)
     return page + ": " + _W_(act);
 }
 
-wxString WithCause(const wxString& text, const CCfgPort& port)
-{
-    const wxString why = CfgWhy(port);
-    return why.empty() ? text : text + "\n" + why;
-}
-
 wxString Failed(const wxString& page, int act, const CCfgPort& port)
 {
-    return WithCause(Failed(page, act), port);
+    return WithCfgWhy(Failed(page, act), port);
 }
 
 int Box(const wxString& text, long style, wxWindow* parent)
 {
-    return TavrMessageBox(text, MerovaxApp::App, style, parent);
+    return TavrMessageBox(text, CAppHost::App, style, parent);
 }
 
 TAVRDomain::CDomainCFG& Domain()
 {
-    return *wxGetApp().m_Domain;
+    return *AppHost().Domain();
 }
 
 void MarkDomain()
 {
-    MerovaxApp& app = wxGetApp();
-    app.m_ModifyDomain = true;
+    CAppHost& app = AppHost();
+    app.Marks().m_ModifyDomain = true;
     app.SetModified(true);
 }
 

@@ -47,8 +47,6 @@ inline int Warn(const wxString& text, wxWindow* parent)
 // (a string-table id); with the request that failed, why on the next line.
 wxString Failed(const wxString& page, int act);
 wxString Failed(const wxString& page, int act, const CCfgPort& port);
-// A headline with why the request failed on the next line.
-wxString WithCause(const wxString& text, const CCfgPort& port);
 
 // The row of a list under the mouse; wxNOT_FOUND beside the rows.
 long RowAt(wxListCtrl* list, const wxMouseEvent& event);

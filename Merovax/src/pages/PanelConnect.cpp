@@ -5,8 +5,9 @@
 #include "server/CfgPort.h"
 #include "server/CfgWait.h"
 #include "documents/Cloud.h"
-#include "shell/MerovaxApp.h"
-#include "shell/MerovaxDialog.h"
+#include "host/AppHost.h"
+#include "documents/Units.h"
+#include "v7link/LinkV7.h"
 #include "shell/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 #include "server/SaveCheck.h"
@@ -74,16 +75,16 @@ PanelConnect::PanelConnect(wxWindow* parent) : PropertySheetPanel(parent)
     m_Port = static_cast<int>(config->ReadLong("PortServer", 40080));
     m_UseSSL = config->ReadBool("UseSSL", false);
     // A host or port given on the command line is what the administrator means now.
-    const MerovaxApp& app = wxGetApp();
-    if (app.m_HostGiven && !app.m_IPServer.empty())
-        m_Host = wxString::FromUTF8(app.m_IPServer);
+    CAppHost& app = AppHost();
+    if (app.Server().m_HostGiven && !app.Server().m_IPServer.empty())
+        m_Host = wxString::FromUTF8(app.Server().m_IPServer);
     // Start-up has refused any -p that is not a port.
     long long port = 0;
-    if (app.m_PortGiven && ReadNumber(app.m_PortServer, 1, 65535, port))
+    if (app.Server().m_PortGiven && ReadNumber(app.Server().m_PortServer, 1, 65535, port))
         m_Port = static_cast<int>(port);
     // A secure connection asked for on the command line is made secure or not at all: the
     // box is ticked and stays so, whatever the stored choice was.
-    m_SslRequired = app.m_UseSSL;
+    m_SslRequired = app.Server().m_UseSSL;
     if (m_SslRequired)
         m_UseSSL = true;
 }
@@ -199,7 +200,7 @@ void Loaded(int act, Load load)
     }
     catch (ErrorXML& e)
     {
-        if (CBadLog* log = wxGetApp().BadLog())
+        if (CErrLog* log = AppHost().BadLog())
             log->PutErr(e.m_Text.c_str(), e.m_Code, false);
         throw BadDocument{MerovaxPage::Failed(_W_(IDS_CONNECT), act) + "\n" +
                           wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(act == IDS_READ_CONFIG_FAILED   ? IDS_DOC_SETTINGS
@@ -224,10 +225,10 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
     config->Write("PortServer", static_cast<long>(m_Port));
     config->Write("UseSSL", m_UseSSL);
     // 3. The application's connection fields.
-    MerovaxApp& app = wxGetApp();
-    app.m_IPServer = std::string(m_Host.mb_str());
-    app.m_PortServer = std::to_string(m_Port);
-    app.m_UseSSL = m_UseSSL;
+    CAppHost& app = AppHost();
+    app.Server().m_IPServer = std::string(m_Host.mb_str());
+    app.Server().m_PortServer = std::to_string(m_Port);
+    app.Server().m_UseSSL = m_UseSSL;
     // 4.
     EnableControls(false);
     try
@@ -236,13 +237,13 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
-        TavrMessageBox(_W_(IDS_CONNECT_FAILED) + "\n" + toWxString(e.m_Text), MerovaxApp::App, wxOK | wxICON_ERROR);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        TavrMessageBox(_W_(IDS_CONNECT_FAILED) + "\n" + toWxString(e.m_Text), CAppHost::App, wxOK | wxICON_ERROR);
         EnableControls(true);
     }
     catch (BadDocument& d)
     {
-        TavrMessageBox(d.text, MerovaxApp::App, wxOK | wxICON_ERROR);
+        TavrMessageBox(d.text, CAppHost::App, wxOK | wxICON_ERROR);
         EnableControls(true);
     }
     catch (ConnectCancelled&)
@@ -253,25 +254,25 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
 
 void PanelConnect::Connect()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     // 5. The server's address for the datagram links.
-    app.m_AddrServer = Resolve(app.m_IPServer, app.m_PortServer);
-    app.m_StrAddrServer = IPv6ToStr(app.m_AddrServer);
+    app.Server().m_AddrServer = Resolve(app.Server().m_IPServer, app.Server().m_PortServer);
+    app.Server().m_StrAddrServer = IPv6ToStr(app.Server().m_AddrServer);
     // 6.
-    app.m_BadLog->PutUtf8("IP " + app.m_IPServer);
+    app.BadLog()->PutUtf8("IP " + app.Server().m_IPServer);
     // 7 to 9. The three documents, through one client.
     CCfgPort port(app.CfgTarget());
     std::string text;
     if (!port.SendRequestGET("GetConfig", text))
         Refused(IDS_READ_CONFIG_FAILED, port);
-    app.m_BadLog->PutUtf8("GetConfig:" + CCfgPort::MaskSecrets(text));
-    Loaded(IDS_READ_CONFIG_FAILED, [&] { app.m_Domain->XMLLoadStr(text.c_str()); });
-    app.m_Domain->UpdLog = false;
+    app.BadLog()->PutUtf8("GetConfig:" + CCfgPort::MaskSecrets(text));
+    Loaded(IDS_READ_CONFIG_FAILED, [&] { app.Domain()->XMLLoadStr(text.c_str()); });
+    app.Domain()->UpdLog = false;
     // What a save changes is what differs from these.
-    app.m_ServerDocs->SetBase("GetConfig", text);
+    app.ServerDocs()->SetBase("GetConfig", text);
     if (!port.SendRequestGET("GetStruct", text))
         Refused(IDS_READ_STRUCT_FAILED, port);
-    app.m_BadLog->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
+    app.BadLog()->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
     // A large structure takes a while to read: it is read off the window thread into a
     // structure of its own, which then takes the place of the old one (so that nothing of an
     // earlier attempt is doubled).
@@ -299,27 +300,28 @@ void PanelConnect::Connect()
         throw ConnectCancelled{};
     if (read->error)
         Loaded(IDS_READ_STRUCT_FAILED, [&] { throw *read->error; });
-    app.m_Cloud = std::move(read->cloud);
-    app.m_ServerDocs->SetBase("GetStruct", read->text);
+    app.TakeCloud(std::move(read->cloud));
+    app.ServerDocs()->SetBase("GetStruct", read->text);
     if (!port.SendRequestGET("GetUnit", text))
         Refused(IDS_READ_UNITS_FAILED, port);
-    app.m_BadLog->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));
-    Loaded(IDS_READ_UNITS_FAILED, [&] { app.m_Units7->XMLLoadUnit(text); });
+    app.BadLog()->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));
+    Loaded(IDS_READ_UNITS_FAILED, [&] { app.Units7()->XMLLoadUnit(text); });
     // 10. The V7 link: a program identifier of its own, any local address, the server's
     // port for lift units.
-    app.m_ReceivV7->m_Ident.SetUnique();
-    app.m_ReceivV7->m_BindAddr = NulIPv6();
-    app.m_SendV7->m_AddrLU = app.m_AddrServer;
-    app.m_SendV7->m_PortLU = app.m_Domain->UDPLU;
+    app.ReceivV7()->m_Ident.SetUnique();
+    app.ReceivV7()->m_BindAddr = NulIPv6();
+    app.SendV7()->m_AddrLU = app.Server().m_AddrServer;
+    app.SendV7()->m_PortLU = app.Domain()->UDPLU;
     // 11. The main dialog adds its pages when this handler has returned.
-    QueueCommand(app.Dialog(), ID_CONNECT);
+    if (CMainHost* main = app.Main())
+        QueueCommand(main->Window(), ID_CONNECT);
 }
 
 void PanelConnect::OnBnClickedAboutTavrserver(wxCommandEvent& /*event*/)
 {
-    RunDetached({"xdg-open", MerovaxApp::SupportUrl}, [](int error) {
+    RunDetached({"xdg-open", CAppHost::SupportUrl}, [](int error) {
         // On the opener's thread: the box is handed to the window thread.
-        if (CBadLog* log = MerovaxBadLog())
+        if (CErrLog* log = MerovaxBadLog())
             log->Put(wxString::Format(_W_(IDS_NO_BROWSER), std::strerror(error)).wc_str(), true);
     });
 }

@@ -1,7 +1,7 @@
 #include "pages/PanelConnects.h"
 
 #include "server/CfgPort.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PageLayout.h"
 #include "server/SaveCheck.h"
@@ -63,13 +63,13 @@ void ListConnects::OnRefresh(wxCommandEvent& /*event*/)
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
 }
 
 void ListConnects::Reload()
 {
-    CCfgPort port(wxGetApp().CfgTarget());
+    CCfgPort port(AppHost().CfgTarget());
     DeleteAllItems();
     m_Rows.clear();
     std::string text;
@@ -121,7 +121,7 @@ void ListConnects::OnDelConnect(wxCommandEvent& event)
         return;
     if (MerovaxPage::Box(_W_(10032) + " " + m_Text, wxYES_NO | wxICON_QUESTION, nullptr) != wxYES)
         return;
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     CChange change;
     change.set = "DelConnection";
     change.body = CConnRules::DelBody(m_Cod);
@@ -136,7 +136,7 @@ void ListConnects::OnDelConnect(wxCommandEvent& event)
     // A connection that is gone already is what was asked for.
     change.conflictIsDone = true;
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
-    COutcomeBox::Show(o, {_W_(IDS_DOC_CONNECTION), _W_(10318), wxString()}, app.m_BadLog.get(), this);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_CONNECTION), _W_(10318), wxString()}, app.BadLog(), this);
     if (!o.Held())
         return;
     // The server needs a moment to let the client go.

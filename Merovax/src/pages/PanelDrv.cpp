@@ -2,7 +2,8 @@
 
 #include "server/CfgPort.h"
 #include "strings/DrvRes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
+#include "server/SaveCheck.h"
 #include "pages/PageLayout.h"
 #include "network/TreeDev.h"
 
@@ -63,7 +64,7 @@ PanelDrv::PanelDrv(wxWindow* parent) : PropertySheetPanel(parent) {}
 void PanelDrv::Init()
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_Tree = new CTreeDev(this);
+    m_Tree = new CTreeDev(this, *this);
     row->Add(m_Tree, 1, wxEXPAND);
     m_Tree->Init();
     // The settings stay narrow, so that the tree keeps the room for its slots' texts: the
@@ -107,14 +108,14 @@ void PanelDrv::Init()
 
 void PanelDrv::SetActive()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
         std::string answer;
         {
             CCfgPort port(app.CfgTarget());
             if (!port.SendRequestGET("GetConfigDrv", answer))
-                throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_DRV), port)));
+                throw ErrorText(toDBString(WithCfgWhy(_W_(IDD_ERR_GET_DRV), port)));
         }
         Take(answer);
         wxConfigBase* config = wxConfigBase::Get();
@@ -124,18 +125,18 @@ void PanelDrv::SetActive()
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
 }
 
 void PanelDrv::Take(const std::string& text, const std::string& base)
 {
-    MerovaxApp& app = wxGetApp();
-    CDispCfg& d = *app.m_DispCfg;
+    CAppHost& app = AppHost();
+    CDispCfg& d = *app.DispCfg();
     // The document held so far goes only once the new one has parsed: a text that does not
     // parse leaves the structure and the tree as they were.
     d.LoadServers(text);
-    app.m_ServerDocs->SetBase("GetConfigDrv", base.empty() ? text : base);
+    app.ServerDocs()->SetBase("GetConfigDrv", base.empty() ? text : base);
     m_Tree->ReInsertTree(nullptr);
     m_Tree->m_Modify = false;
     m_Loaded = true;
@@ -164,7 +165,7 @@ void PanelDrv::TakeServers(const std::string& text, const std::string& base, boo
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, false);
         return;
     }
     // Not taken: the structure carries the changes made here still, for the next save.
@@ -177,7 +178,7 @@ bool PanelDrv::getContr()
 {
     if (!TransferDataFromWindow())
         return false;
-    CDispCfg& d = *wxGetApp().m_DispCfg;
+    CDispCfg& d = *AppHost().DispCfg();
     if (m_Port.empty() && d.ExistIMI())
         TavrMessageBox(_W_(IDE_NO_VOICE_PORT), "Merovax", wxOK);
     d.Port = toDBString(m_Port);
@@ -189,7 +190,7 @@ bool PanelDrv::getContr()
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
     return true;
@@ -197,11 +198,11 @@ bool PanelDrv::getContr()
 
 bool PanelDrv::Save()
 {
-    CDispCfg& d = *wxGetApp().m_DispCfg;
+    CDispCfg& d = *AppHost().DispCfg();
     std::string held, base;
     if (!getContr())
         return false;
-    const bool saved = d.Save(wxGetApp().CfgTarget(), &held, &base);
+    const bool saved = d.Save(AppHost().CfgTarget(), &held, &base);
     if (saved)
     {
         m_Tree->m_Modify = false;
@@ -221,17 +222,17 @@ bool PanelDrv::AskAndSave()
 
 void PanelDrv::OnChanged(wxCommandEvent&)
 {
-    wxGetApp().m_DispCfg->m_bModify = true;
+    AppHost().DispCfg()->m_bModify = true;
 }
 
 void PanelDrv::OnSliderScroll(wxScrollEvent&)
 {
-    wxGetApp().m_DispCfg->m_bModify = true;
+    AppHost().DispCfg()->m_bModify = true;
 }
 
 void PanelDrv::OnUpdateSave(wxUpdateUIEvent& event)
 {
-    event.Enable(m_Tree != nullptr && (m_Tree->m_Modify || wxGetApp().m_DispCfg->IsModify()));
+    event.Enable(m_Tree != nullptr && (m_Tree->m_Modify || AppHost().DispCfg()->IsModify()));
 }
 
 void PanelDrv::OnBnClickedSave(wxCommandEvent&)
@@ -243,7 +244,7 @@ bool PanelDrv::KillActive()
 {
     if (!m_Loaded)
         return true;
-    if (m_Tree->m_Modify || wxGetApp().m_DispCfg->IsModify())
+    if (m_Tree->m_Modify || AppHost().DispCfg()->IsModify())
         if (!AskAndSave())
             return false;
     wxConfigBase* config = wxConfigBase::Get();

@@ -5,20 +5,20 @@
 // leaving with changes asks to save them, and saving sends the structure (SetConfigDrv).
 // The tree's position is kept between activations.
 
+#include "network/TreeDev.h"
 #include "ui/PropertySheetPanel.h"
 
 #include <wx/string.h>
 
 #include <string>
 
-class CTreeDev;
 class wxButton;
 class wxComboBox;
 class wxScrollEvent;
 class wxSlider;
 class wxUpdateUIEvent;
 
-class PanelDrv : public PropertySheetPanel
+class PanelDrv : public PropertySheetPanel, public CTreeDevHost
 {
 public:
     static constexpr const char* s_Group = "ParamDrv";
@@ -42,7 +42,7 @@ public:
     // After a save laid over the server's document: shows what the server holds after it
     // (`text`; empty: the page stays as it is), with the changes made here still over it
     // when it did not take them (`pending`).
-    void TakeServers(const std::string& text, const std::string& base = std::string(), bool pending = false);
+    void TakeServers(const std::string& text, const std::string& base = std::string(), bool pending = false) override;
 
     CTreeDev* Tree() const { return m_Tree; }
     wxComboBox* PortList() const { return m_PortList; }

@@ -1,6 +1,6 @@
 #include "pages/PanelIP.h"
 
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRules.h"
 
@@ -62,7 +62,7 @@ void CListIPs::ReInit()
     for (size_t i = 0; i < doc.IPCount(); ++i)
     {
         CPermissibleIP* e = doc.IPEntry(i);
-        const long item = InsertItem(static_cast<long>(i), wxString::FromUTF8(MerovaxApp::ToStr(e->IPv6)));
+        const long item = InsertItem(static_cast<long>(i), wxString::FromUTF8(CAppHost::ToStr(e->IPv6)));
         SetItem(item, 1, wxString::Format("%d", CPermissibleIP::ShownPrefix(e->IPv6, e->Pref)));
         SetItem(item, 2, toWxString(e->Note));
         SetItemPtrData(item, reinterpret_cast<wxUIntPtr>(e));

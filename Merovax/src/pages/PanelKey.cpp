@@ -3,8 +3,8 @@
 #include "server/CfgPort.h"
 #include "documents/Cloud.h"
 #include "documents/ConfigDomain.h"
-#include "shell/MerovaxApp.h"
-#include "shell/MerovaxDialog.h"
+#include "host/AppHost.h"
+#include "documents/Units.h"
 #include "pages/PanelIP.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PageLayout.h"
@@ -168,9 +168,9 @@ void KeyList::OnLeftDblClk(wxMouseEvent& event)
 
 void KeyList::Changed()
 {
-    MerovaxApp& app = wxGetApp();
-    app.m_ModifyKeys = true;
-    if (!app.m_ModifyDomain)
+    CAppHost& app = AppHost();
+    app.Marks().m_ModifyKeys = true;
+    if (!app.Marks().m_ModifyDomain)
         m_Page->SaveButton()->Enable();
     ReInit();
 }
@@ -196,7 +196,7 @@ void KeyList::OnUpdateKey(wxCommandEvent& /*event*/)
 
 bool KeyList::UnitWithKey(const CKeySys& key, wxString& ident)
 {
-    for (const Unit7* u : *wxGetApp().m_Units7)
+    for (const Unit7* u : *AppHost().Units7())
         if (u->KeyLU == key)
         {
             ident = toWxString(u->Ident.GetString());
@@ -227,7 +227,7 @@ void KeyList::OnDeleteKey(wxCommandEvent& /*event*/)
 
 void KeyList::OnLoadKeyCloud(wxCommandEvent& /*event*/)
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
         wxString path;
@@ -260,14 +260,14 @@ void KeyList::OnLoadKeyCloud(wxCommandEvent& /*event*/)
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
 }
 
 // ---- the page --------------------------------------------------------------------------------
 
 std::function<bool(wxWindow*, wxString&)> PanelKey::s_ChooseFile = [](wxWindow* parent, wxString& path) {
-    wxFileDialog files(parent, _W_(10356), wxString::FromUTF8(MerovaxApp::PathEtc()), wxEmptyString,
+    wxFileDialog files(parent, _W_(10356), wxString::FromUTF8(CAppHost::PathEtc()), wxEmptyString,
                        "Struct (*.xml)|*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     StandardDialogFit fit(parent);
     if (files.ShowModal() != wxID_OK)
@@ -293,11 +293,11 @@ void PanelKey::Init()
     m_Save->Bind(wxEVT_BUTTON, &PanelKey::OnSaveKeys, this);
     SetSizer(page);
     page->Fit(this);
-    MerovaxApp& app = wxGetApp();
-    if (app.m_ModifyDomain)
+    CAppHost& app = AppHost();
+    if (app.Marks().m_ModifyDomain)
         m_Save->Hide();
     else
-        m_Save->Enable(app.m_ModifyKeys);
+        m_Save->Enable(app.Marks().m_ModifyKeys);
     m_List->Init();
 }
 
@@ -313,7 +313,7 @@ void PanelKey::OnInsertKey(wxCommandEvent& event)
 
 void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     TAVRDomain::CDomainCFG& doc = Domain();
     std::string body;
     try
@@ -324,25 +324,25 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return;
     }
     const CChange change = SettingsChange(std::move(body), _W_(IDS_DOC_KEYS));
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
     if (o.Held())
     {
-        app.m_ModifyKeys = false;
+        app.Marks().m_ModifyKeys = false;
         m_Save->Disable();
         if (!o.serverCopy.empty())
             TakeServers(o.serverCopy);
     }
-    else if (MerovaxDialog* dialog = app.Dialog(); dialog != nullptr && !o.serverCopy.empty())
+    else if (CMainHost* dialog = app.Main(); dialog != nullptr && !o.serverCopy.empty())
     {
         // Not done, and the server read: the pages show what it holds, with the keys changed
         // here still to send.
         dialog->TakeServersSettings(o);
     }
-    COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.m_BadLog.get(), this);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.BadLog(), this);
 }
 
 void PanelKey::TakeServers(const std::string& text)
@@ -350,20 +350,20 @@ void PanelKey::TakeServers(const std::string& text)
     // The server's settings after the save, another writer's keys and addresses among them:
     // the page shows what the server holds, and the next save changes only what is changed
     // after this.
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
-        app.m_Domain->XMLLoadStr(text.c_str());
-        app.m_Domain->UpdLog = false;
-        app.m_ServerDocs->SetBase("GetConfig", text);
+        app.Domain()->XMLLoadStr(text.c_str());
+        app.Domain()->UpdLog = false;
+        app.ServerDocs()->SetBase("GetConfig", text);
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, false);
     }
     m_List->ReInit();
-    if (MerovaxDialog* dialog = app.Dialog(); dialog != nullptr && dialog->IP() != nullptr)
-        dialog->IP()->SetActive();
+    if (CMainHost* dialog = app.Main())
+        dialog->RefreshIP();
 }
 
 // ---- the key dialog --------------------------------------------------------------------------
@@ -474,7 +474,7 @@ bool CDialKey::getContr()
     catch (ErrorXML& e)
     {
         // No installation keys: a key cannot be derived, and none is guessed.
-        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
     if (c.Passed())
@@ -549,7 +549,7 @@ void CCheckKey::OnBnClickedCheckKey(wxCommandEvent& /*event*/)
     }
     catch (ErrorXML& e)
     {
-        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return;
     }
     if (typed == m_Entry->m_Key)

@@ -11,8 +11,9 @@
 #include "strings/LURes.h"
 #include "pages/LURules.h"
 #include "v7link/MQTTBatch.h"
-#include "shell/MerovaxApp.h"
-#include "shell/MerovaxDialog.h"
+#include "host/AppHost.h"
+#include "host/StartTool.h"
+#include "documents/Cloud.h"
 #include "strings/MerovaxRes.h"
 #include "v7link/InnerLU.h"
 #include "pages/PageLayout.h"
@@ -116,9 +117,9 @@ int PaletteIndex(int flags)
     return -1;
 }
 
-MerovaxApp& App()
+CAppHost& App()
 {
-    return wxGetApp();
+    return AppHost();
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ void LUList::Init()
 
 void LUList::ReInit()
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     // The selection belongs to the old rows.
     for (long i = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
          i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
@@ -167,13 +168,13 @@ void LUList::ReInit()
     m_Rows.clear();
     m_Texts.clear();
     m_Coloured.clear();
-    const Unit7Array* units = app.m_Units7.get();
+    const Unit7Array* units = app.Units7();
     if (units != nullptr)
     {
         m_Rows.assign(units->begin(), units->end());
         m_Texts.reserve(m_Rows.size());
         m_Coloured.reserve(m_Rows.size());
-        const TAVRDomain::CDomainCFG* domain = app.m_Domain.get();
+        const TAVRDomain::CDomainCFG* domain = app.Domain();
         const TAVRDomain::CDomainKey* lastKey = nullptr;
         for (std::size_t i = 0; i < m_Rows.size(); ++i)
         {
@@ -363,9 +364,9 @@ std::vector<int> LUList::MenuFor(long row, wxString& countText)
     LURules::CMenuAsk ask;
     ask.onRow = row >= 0;
     ask.selected = GetSelectedItemCount();
-    ask.onlyExisting = App().m_Units7->OnlyExisting();
-    ask.extended = App().m_EditLinks;
-    ask.total = static_cast<int>(App().m_Units7->size());
+    ask.onlyExisting = App().Units7()->OnlyExisting();
+    ask.extended = App().EditLinks();
+    ask.total = static_cast<int>(App().Units7()->size());
     if (ask.onRow && ask.selected <= 1)
     {
         m_pCurrent = UnitAt(row);
@@ -407,7 +408,7 @@ void LUList::OnLButtonDblClk(wxMouseEvent& event)
 
 bool LUList::Fetch()
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     std::string answer;
     CCfgPort port(app.CfgTarget());
     if (!port.SendRequestGET("GetUnit", answer))
@@ -416,7 +417,7 @@ bool LUList::Fetch()
     m_pCurrent = nullptr;
     try
     {
-        app.m_Units7->XMLLoadUnit(answer);
+        app.Units7()->XMLLoadUnit(answer);
     }
     catch (ErrorXML&)
     {
@@ -435,7 +436,7 @@ bool LUList::RefreshUnits()
     }
     catch (ErrorXML& e)
     {
-        App().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        App().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
 }
@@ -450,20 +451,20 @@ void LUList::ApplyFailed(CUnitSend fate, const wxString& why)
 
 bool LUList::ApplyUnits()
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     const CCfgTarget target = app.CfgTarget();
     wxString why;
     CUnitSend result = CUnitSend::Done;
     // A list whose last Apply stayed unknown is checked against the server first: what the
     // server holds already is not sent again.
-    const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
-    bool any = checked && !app.m_Units7->OnlyExisting();
+    const bool checked = CUnitSave::CheckUnsure(target, *app.Units7(), why);
+    bool any = checked && !app.Units7()->OnlyExisting();
     CUnitNotes left;
     if (any)
     {
         std::string body;
-        app.m_Units7->XMLSaveUnit(body);
-        result = CUnitSave::Send(target, *app.m_Units7, body, why, &left);
+        app.Units7()->XMLSaveUnit(body);
+        result = CUnitSave::Send(target, *app.Units7(), body, why, &left);
     }
     UnitsReplaced();
     if (left.declined)
@@ -485,14 +486,14 @@ bool LUList::ApplyUnits()
     {
         // The server has the edits now: were the list not to be read back, a later Apply
         // must not send them (and add the added units) a second time.
-        for (Unit7* u : *app.m_Units7)
+        for (Unit7* u : *app.Units7())
             u->Status = Unit7::stUnchanged;
         ReInit();
         return Fetch();
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
 }
@@ -520,7 +521,7 @@ void LUList::OnAdd(wxCommandEvent&)
     if (result != wxID_OK)
         return;
     Unit7* u = unit.release();
-    App().m_Units7->push_back(u);
+    App().Units7()->push_back(u);
     ReInit();
     ShowRow(u);
 }
@@ -550,10 +551,10 @@ void LUList::OnDelete(wxCommandEvent&)
     Unit7* u = m_pCurrent;
     if (u == nullptr)
         return;
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     const TAVRCloud::CLiftB* lift =
-        (u->Status == Unit7::stUnchanged || u->Status == Unit7::stChanged) && app.m_Cloud != nullptr
-            ? app.m_Cloud->FindIdentLU(u->Ident.GetNode())
+        (u->Status == Unit7::stUnchanged || u->Status == Unit7::stChanged) && app.Cloud() != nullptr
+            ? app.Cloud()->FindIdentLU(u->Ident.GetNode())
             : nullptr;
     switch (LURules::Delete(*u, lift != nullptr))
     {
@@ -571,7 +572,7 @@ void LUList::OnDelete(wxCommandEvent&)
         break;
     case LURules::DeleteAction::Remove: {
         const int row = u->m_Row;
-        app.m_Units7->Remove(u->Ident.GetNode());
+        app.Units7()->Remove(u->Ident.GetNode());
         m_pCurrent = nullptr;
         ReInit();
         if (row > 0)
@@ -632,8 +633,8 @@ void LUList::OnTool(wxCommandEvent& event)
     const char* program = LURules::UnitToolProgram(event.GetId());
     if (m_pCurrent == nullptr || program == nullptr)
         return;
-    MerovaxApp& app = App();
-    StartToolCmd(LURules::UnitTool(program, app.m_StrAddrServer, app.m_Domain->UDPLU, m_pCurrent->Ident.GetNode(),
+    CAppHost& app = App();
+    StartToolCmd(LURules::UnitTool(program, app.Server().m_StrAddrServer, app.Domain()->UDPLU, m_pCurrent->Ident.GetNode(),
                                 m_pCurrent->KeyLU, g_StringENU));
 }
 
@@ -643,8 +644,8 @@ void LUList::MngStaticLink(int kind)
 {
     if (m_pCurrent == nullptr)
         return;
-    MerovaxApp& app = App();
-    InnerLU::InnerLinkLU dialog(this, m_pCurrent->Ident.GetNode(), app.m_AddrServer, app.m_Domain->UDPLU,
+    CAppHost& app = App();
+    InnerLU::InnerLinkLU dialog(this, m_pCurrent->Ident.GetNode(), app.Server().m_AddrServer, app.Domain()->UDPLU,
                                 m_pCurrent->KeyLU.GetString(), static_cast<ChangLinksV7::typChangLink>(kind), false,
                                 false);
     dialog.ShowModal();
@@ -652,9 +653,9 @@ void LUList::MngStaticLink(int kind)
 
 void LUList::MngStaticLinks(int kind)
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     auto units = LURules::Gather<InnerLU::LUForCfg>(SelectedUnits());
-    InnerLU::InnerBatchLinkLU dialog(this, units, app.m_AddrServer, app.m_Domain->UDPLU,
+    InnerLU::InnerBatchLinkLU dialog(this, units, app.Server().m_AddrServer, app.Domain()->UDPLU,
                                      static_cast<ChangLinksV7::typChangLink>(kind));
     dialog.ShowModal();
 }
@@ -672,17 +673,17 @@ void LUList::OnUpdateMQTT(wxCommandEvent&)
 {
     if (m_pCurrent == nullptr)
         return;
-    MerovaxApp& app = App();
-    MQTTBatch::MQTTLU dialog(this, m_pCurrent->Ident.GetNode(), app.m_AddrServer, app.m_Domain->UDPLU,
+    CAppHost& app = App();
+    MQTTBatch::MQTTLU dialog(this, m_pCurrent->Ident.GetNode(), app.Server().m_AddrServer, app.Domain()->UDPLU,
                              m_pCurrent->KeyLU.GetString(), false, true);
     dialog.ShowModal();
 }
 
 void LUList::OnUpdateMQTTS(wxCommandEvent&)
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     auto units = LURules::Gather<MQTTBatch::LUForCfg>(SelectedUnits());
-    MQTTBatch::MQTTBatchLU dialog(this, units, app.m_AddrServer, app.m_Domain->UDPLU);
+    MQTTBatch::MQTTBatchLU dialog(this, units, app.Server().m_AddrServer, app.Domain()->UDPLU);
     dialog.ShowModal();
 }
 
@@ -690,11 +691,11 @@ void LUList::OnUpdateKey(wxCommandEvent&)
 {
     if (m_pCurrent == nullptr)
         return;
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     const int node = m_pCurrent->Ident.GetNode();
     bool written = false;
     {
-        KeyBatch::KeyLU dialog(this, node, app.m_AddrServer, app.m_Domain->UDPLU, m_pCurrent->KeyLU.GetString(),
+        KeyBatch::KeyLU dialog(this, node, app.Server().m_AddrServer, app.Domain()->UDPLU, m_pCurrent->KeyLU.GetString(),
                                false, true);
         // A unit that already held the key needs no new record.
         written = dialog.ShowModal() == wxID_OK && dialog.Outcome() == CChangRun::Outcome::Done;
@@ -705,11 +706,11 @@ void LUList::OnUpdateKey(wxCommandEvent&)
 
 void LUList::OnUpdateKeys(wxCommandEvent&)
 {
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     auto units = LURules::Gather<KeyBatch::LUForCfg>(SelectedUnits());
     std::vector<int> done;
     {
-        KeyBatch::KeyBatchLU dialog(this, units, app.m_AddrServer, app.m_Domain->UDPLU);
+        KeyBatch::KeyBatchLU dialog(this, units, app.Server().m_AddrServer, app.Domain()->UDPLU);
         dialog.ShowModal();
         // Only the units that took the new key (not those that already held it).
         for (const KeyBatch::LUForCfg& r : dialog.Units())
@@ -724,10 +725,10 @@ void LUList::KeysChanged(const std::vector<int>& nodes, const CKeySys& key)
 {
     // The units code with the new key after their restart: the server must have it too, or
     // it could no longer reach them.
-    MerovaxApp& app = App();
+    CAppHost& app = App();
     bool any = false;
     for (int node : nodes)
-        if (Unit7* u = app.m_Units7->FindUnit(node))
+        if (Unit7* u = app.Units7()->FindUnit(node))
         {
             u->KeyLU = key;
             if (u->Status == Unit7::stUnchanged)
@@ -740,29 +741,29 @@ void LUList::KeysChanged(const std::vector<int>& nodes, const CKeySys& key)
     wxString why;
     CUnitSend result = CUnitSend::Done;
     // The check may replace the records: the changed ones are found again afterwards.
-    const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
+    const bool checked = CUnitSave::CheckUnsure(target, *app.Units7(), why);
     std::vector<const Unit7*> changed;
     if (checked)
         for (int node : nodes)
-            if (const Unit7* u = app.m_Units7->FindUnit(node); u != nullptr && u->Status != Unit7::stUnchanged)
+            if (const Unit7* u = app.Units7()->FindUnit(node); u != nullptr && u->Status != Unit7::stUnchanged)
                 changed.push_back(u);
     if (!changed.empty())
     {
         std::string body;
         Unit7Array::XMLSaveUnits(changed, body);
         CUnitNotes left;
-        result = CUnitSave::Send(target, *app.m_Units7, body, why, &left);
+        result = CUnitSave::Send(target, *app.Units7(), body, why, &left);
         if (!left.gone.empty())
-            app.m_BadLog->Put(toDBString(left.gone).c_str(), true);
+            app.BadLog()->Put(toDBString(left.gone).c_str(), true);
         if (result == CUnitSend::Done)
             for (int node : nodes)
-                if (Unit7* u = app.m_Units7->FindUnit(node))
+                if (Unit7* u = app.Units7()->FindUnit(node))
                     u->Status = Unit7::stUnchanged;
     }
     if (!checked)
         result = CUnitSend::NotTaken;
     if (result == CUnitSend::Done || result == CUnitSend::Taken)
-        app.m_BadLog->Put(_S_(IDL_KEY_RECORDS_SENT), false);
+        app.BadLog()->Put(_S_(IDL_KEY_RECORDS_SENT), false);
     else
         ApplyFailed(result, why);  // the records keep their edited state: Apply or Save sends them
     UnitsReplaced();

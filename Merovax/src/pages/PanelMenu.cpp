@@ -3,8 +3,8 @@
 #include "server/CfgPort.h"
 #include "server/CfgWait.h"
 #include "documents/Cloud.h"
-#include "shell/MerovaxApp.h"
-#include "shell/MerovaxDialog.h"
+#include "host/AppHost.h"
+#include "documents/Units.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRules.h"
@@ -50,13 +50,13 @@ FilePtr OpenOrFail(const std::string& path)
 
 std::string Etc(const char* name)
 {
-    return MerovaxApp::PathEtc() + name;
+    return CAppHost::PathEtc() + name;
 }
 
 }  // namespace
 
 std::function<bool(wxWindow*, wxString&)> PanelMenu::s_ChooseFile = [](wxWindow* parent, wxString& path) {
-    wxFileDialog files(parent, _W_(IDS_SELECT_HUBRIK), wxString::FromUTF8(MerovaxApp::PathEtc()), wxEmptyString,
+    wxFileDialog files(parent, _W_(IDS_SELECT_HUBRIK), wxString::FromUTF8(CAppHost::PathEtc()), wxEmptyString,
                        "Struct (*.xml)|*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     StandardDialogFit fit(parent);
     if (files.ShowModal() != wxID_OK)
@@ -99,7 +99,7 @@ void PanelMenu::SetActive()
 {
     static const int withTeams[3] = {1, 2, 3};
     static const int withoutTeams[3] = {0, 4, 5};
-    const int* off = wxGetApp().m_Cloud->TeamCount() > 0 ? withTeams : withoutTeams;
+    const int* off = AppHost().Cloud()->TeamCount() > 0 ? withTeams : withoutTeams;
     for (int i = 0; i < 3; ++i)
         m_Buttons[off[i]]->Disable();
 }
@@ -115,21 +115,21 @@ void PanelMenu::Guard(const wxString& prefix, F steps)
     {
         if (e.m_Text.empty())
             return;  // the administrator cancelled
-        wxGetApp().m_BadLog->PutErr((toDBString(prefix) + e.m_Text).c_str(), e.m_Code, true);
+        AppHost().BadLog()->PutErr((toDBString(prefix) + e.m_Text).c_str(), e.m_Code, true);
     }
 }
 
 void PanelMenu::Finish(unsigned short text, const wxString& notes)
 {
-    TavrMessageBox(_W_(text) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION);
-    if (MerovaxDialog* dialog = wxGetApp().Dialog())
-        dialog->Destroy();
+    TavrMessageBox(_W_(text) + notes, CAppHost::App, wxOK | wxICON_INFORMATION);
+    if (CMainHost* dialog = AppHost().Main())
+        dialog->Window()->Destroy();
 }
 
 void PanelMenu::Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held,
                      wxString& notes, CChangeFate* fate)
 {
-    COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
+    COutcome o = CServerChange::Send(AppHost().CfgTarget(), change);
     if (fate != nullptr)
         *fate = o.fate;
     if (o.fate == CChangeFate::Taken)
@@ -138,7 +138,7 @@ void PanelMenu::Send(const CChange& change, const COutcomeTexts& texts, const st
         return;
     if (!held.empty())
         o.why += (o.why.empty() ? "" : "\n") + COutcomeBox::PartsTaken(held, IDS_IMPORT_PARTS_TAKEN);
-    COutcomeBox::Show(o, texts, wxGetApp().BadLog(), nullptr);
+    COutcomeBox::Show(o, texts, AppHost().BadLog(), nullptr);
     throw ErrorXML("");
 }
 
@@ -212,31 +212,31 @@ void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* comman
 void PanelMenu::OnExportAllServer(wxCommandEvent& /*event*/)
 {
     Guard(_W_(IDS_EXPORT) + " ", [this] {
-        MerovaxApp& app = wxGetApp();
-        if (app.m_Cloud->TeamCount() == 0)
+        CAppHost& app = AppHost();
+        if (app.Cloud()->TeamCount() == 0)
             throw ErrorXML(IDS_NO_STRUCT);
-        if (app.m_Cloud->IsModify())
+        if (app.Cloud()->IsModify())
             throw ErrorXML(IDS_STRUCT_CHANGED);
-        if (!app.m_Units7->OnlyExisting())
+        if (!app.Units7()->OnlyExisting())
             throw ErrorXML(IDS_UNITS_CHANGED);
         const std::string structFile = Etc(m_FileStruct);
         const std::string unitsFile = Etc(m_FileUnits);
         // Both files hold secrets (users' passwords, units' keys): they are the owner's
         // alone. A structure that cannot be written fails the export.
         int error = 0;
-        if (!app.m_Cloud->XMLFile(structFile.c_str(), &error))
+        if (!app.Cloud()->XMLFile(structFile.c_str(), &error))
             Fail(SaveFailureText(structFile, error).ToStr());
-        app.m_Units7->XMLSaveUnitToFile(unitsFile.c_str());
+        app.Units7()->XMLSaveUnitToFile(unitsFile.c_str());
         TavrMessageBox(_W_(IDS_EXPORTED) + wxString::FromUTF8(structFile) + " ," + wxString::FromUTF8(unitsFile),
-                       MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
+                       CAppHost::App, wxOK | wxICON_INFORMATION, this);
     });
 }
 
 void PanelMenu::ImportAll(const char* structName, const char* unitsName)
 {
     Guard(wxString(), [&] {
-        MerovaxApp& app = wxGetApp();
-        if (app.m_Cloud->TeamCount() > 0)
+        CAppHost& app = AppHost();
+        if (app.Cloud()->TeamCount() > 0)
             throw ErrorXML(IDS_STRUCT_DEFINED);
         const std::string structFile = Etc(structName);
         const std::string unitsFile = Etc(unitsName);
@@ -266,7 +266,7 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
             {
                 const wxString head = MerovaxPage::Failed(_W_(IDS_TAB_IMPORT), IDS_IMPORT_UNITS_FAILED);
                 throw ErrorXML(
-                    (head + "\n" + MerovaxPage::WithCause(_W_(IDS_UNITS_CHECK_FAILED), port)).utf8_str().data());
+                    (head + "\n" + WithCfgWhy(_W_(IDS_UNITS_CHECK_FAILED), port)).utf8_str().data());
             }
             m_UnitsUnsure.clear();
             if (there)
@@ -323,14 +323,14 @@ void PanelMenu::OnImportAllDomain(wxCommandEvent& /*event*/)
 void PanelMenu::OnImportAllDisp(wxCommandEvent& /*event*/)
 {
     Guard(wxString(), [this] {
-        MerovaxApp& app = wxGetApp();
-        if (app.m_Cloud->TeamCount() > 0)
+        CAppHost& app = AppHost();
+        if (app.Cloud()->TeamCount() > 0)
             throw ErrorXML(IDS_STRUCT_DEFINED);
         CheckDispFiles();
         // The files are read into a structure of their own, which then takes the empty one's
         // place.
-        app.m_Cloud = LoadTeamFiles(Etc("TAVRDispStruct.xml"), Etc("TAVRDispUsers.xml"));
-        CCloud& cloud = *app.m_Cloud;
+        app.TakeCloud(LoadTeamFiles(Etc("TAVRDispStruct.xml"), Etc("TAVRDispUsers.xml")));
+        CCloud& cloud = *app.Cloud();
         if (cloud.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         wxString name = toWxString(cloud.Team(0)->m_Name);
@@ -347,7 +347,7 @@ void PanelMenu::OnLoadDisp(wxCommandEvent& /*event*/)
         wxString name;
         if (!AskName(name))
             throw ErrorXML("");
-        if (wxGetApp().m_Cloud->m_Child.Find(toDBString(name).c_str()) != nullptr)
+        if (AppHost().Cloud()->m_Child.Find(toDBString(name).c_str()) != nullptr)
             throw ErrorXML(IDS_TEAM_EXISTS);
         const std::unique_ptr<CCloud> loaded = LoadTeamFiles(Etc("TAVRDispStruct.xml"), Etc("TAVRDispUsers.xml"));
         CCloud& team = *loaded;
@@ -360,7 +360,7 @@ void PanelMenu::OnLoadDisp(wxCommandEvent& /*event*/)
 void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
 {
     Guard(wxString(), [this] {
-        MerovaxApp& app = wxGetApp();
+        CAppHost& app = AppHost();
         wxString path;
         if (!s_ChooseFile(this, path))
             throw ErrorXML("");
@@ -369,14 +369,14 @@ void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         // Keys of the file's lift units that the server does not know yet.
-        const std::map<CKeySys, int> keys = CMenuFiles::NewKeys(team, *app.m_Domain);
+        const std::map<CKeySys, int> keys = CMenuFiles::NewKeys(team, *app.Domain());
         if (!keys.empty() &&
-            TavrMessageBox(_W_(IDS_NEW_KEYS), MerovaxApp::App, wxYES_NO | wxICON_QUESTION) != wxYES)
+            TavrMessageBox(_W_(IDS_NEW_KEYS), CAppHost::App, wxYES_NO | wxICON_QUESTION) != wxYES)
             throw ErrorXML("");
         wxString name = toWxString(team.Team(0)->m_Name);
         if (!AskName(name))
             throw ErrorXML("");
-        if (app.m_Cloud->m_Child.Find(toDBString(name).c_str()) != nullptr)
+        if (app.Cloud()->m_Child.Find(toDBString(name).c_str()) != nullptr)
             throw ErrorXML(IDS_TEAM_EXISTS);
         SendTeam(team, name, "AddTeam");
     });
@@ -424,7 +424,7 @@ void CDialAddTeam::OnBnClickedCreate(wxCommandEvent& /*event*/)
         return;
     if (m_Name.empty())
     {
-        TavrMessageBox(_W_(IDS_TEAM_NO_NAME), MerovaxApp::App, wxOK | wxICON_ERROR);
+        TavrMessageBox(_W_(IDS_TEAM_NO_NAME), CAppHost::App, wxOK | wxICON_ERROR);
         return;
     }
     EndModal(wxID_OK);

@@ -1,7 +1,7 @@
 #include "pages/PanelSIP.h"
 
 #include "server/CfgPort.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRules.h"
@@ -78,10 +78,10 @@ void PanelSIP::Init()
     BuildTest(test);
     SetSizer(page);
     page->Fit(this);
-    MerovaxApp& app = wxGetApp();
-    m_Receiv = std::make_unique<CReceivSIP>(this, app.m_Pool.get());
-    m_Send = std::make_unique<CSendSIP>(this, app.m_Pool.get());
-    m_Codec = std::make_unique<SoftCodec>(this, app.m_Pool.get(), app.m_BadLog.get());
+    CAppHost& app = AppHost();
+    m_Receiv = std::make_unique<CReceivSIP>(this, app.Pool());
+    m_Send = std::make_unique<CSendSIP>(this, app.Pool());
+    m_Codec = std::make_unique<SoftCodec>(this, app.Pool(), app.BadLog());
 }
 
 void PanelSIP::BuildTest(wxBoxSizer* column)
@@ -238,10 +238,10 @@ void PanelSIP::OnBnClickedCall(wxCommandEvent& /*event*/)
     WriteParams();
     m_LogField->ChangeValue(wxEmptyString);
     NoteSecretStore();
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     // 4. The checks.
     if (unsigned short text =
-            CTestSIPRules::Check(m_Modify, app.m_Domain->UDPTestSIP, m_Way, m_Dst, m_Src, m_Account, m_Password))
+            CTestSIPRules::Check(m_Modify, app.Domain()->UDPTestSIP, m_Way, m_Dst, m_Src, m_Account, m_Password))
     {
         Log(_W_(text).wc_str());
         return;
@@ -275,8 +275,8 @@ void PanelSIP::OnBnClickedCall(wxCommandEvent& /*event*/)
     {
         m_Receiv->Start();
         m_Send->Key();
-        m_Send->m_Addr = app.m_AddrServer;
-        m_Send->m_Port = app.m_Domain->UDPTestSIP;
+        m_Send->m_Addr = app.Server().m_AddrServer;
+        m_Send->m_Port = app.Domain()->UDPTestSIP;
         m_Send->Start();
     }
     catch (ErrorXML& e)
@@ -431,7 +431,7 @@ void PanelSIP::SetActive()
 
 void PanelSIP::Load()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     m_Fetched = false;
     try
     {
@@ -440,14 +440,14 @@ void PanelSIP::Load()
         std::string text;
         if (!port.SendRequestGET("GetConfigSIP", text))
             throw ErrorXML(MerovaxPage::Failed("SIP", IDS_READ_SIP_FAILED, port).utf8_str().data());
-        app.m_BadLog->PutUtf8("GetConfigSIP:" + CCfgPort::MaskSecrets(text));
+        app.BadLog()->PutUtf8("GetConfigSIP:" + CCfgPort::MaskSecrets(text));
         m_SIP.XMLLoadStr(text.c_str());
         m_Fetched = true;
-        app.m_ServerDocs->SetBase("GetConfigSIP", text);
+        app.ServerDocs()->SetBase("GetConfigSIP", text);
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         // A document for the values held, so that the page still has one; it is not sent
         // (see Save): it lacks what the server keeps beyond these fields.
         try
@@ -456,7 +456,7 @@ void PanelSIP::Load()
         }
         catch (ErrorXML& again)
         {
-            app.m_BadLog->PutErr(again.m_Text.c_str(), again.m_Code, true);
+            app.BadLog()->PutErr(again.m_Text.c_str(), again.m_Code, true);
         }
     }
     Fill();
@@ -544,7 +544,7 @@ bool PanelSIP::Save()
     }
     if (!getData())
         return false;
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     std::string body;
     try
     {
@@ -552,7 +552,7 @@ bool PanelSIP::Save()
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
     CChange change = CChange::Replacing("SetConfigSIP", "GetConfigSIP", std::move(body), _W_(IDS_DOC_SIP));
@@ -563,7 +563,7 @@ bool PanelSIP::Save()
     change.written = &PanelSIP::AsWritten;
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), MerovaxPage::Failed("SIP", IDS_SAVE_SIP_FAILED), wxString()},
-                      app.m_BadLog.get(), this);
+                      app.BadLog(), this);
     // Whatever became of it, the page shows what the server holds after it; not taken, with
     // the changes made here still over it, to send again.
     if (!o.serverCopy.empty())
@@ -596,15 +596,15 @@ void PanelSIP::TakeServers(const std::string& text, const std::string& base)
 {
     // The server's document after the save, another writer's settings among them: the page
     // shows what the server holds, and the next save changes only what is changed after this.
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
         m_SIP.XMLLoadStr(text.c_str());
-        app.m_ServerDocs->SetBase("GetConfigSIP", base.empty() ? text : base);
+        app.ServerDocs()->SetBase("GetConfigSIP", base.empty() ? text : base);
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, false);
         return;
     }
     Fill();

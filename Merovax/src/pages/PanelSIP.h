@@ -22,7 +22,7 @@ class wxRadioButton;
 class wxTextCtrl;
 class wxBoxSizer;
 
-class PanelSIP : public PropertySheetPanel
+class PanelSIP : public PropertySheetPanel, public CSipHost
 {
 public:
     explicit PanelSIP(wxWindow* parent);
@@ -63,12 +63,12 @@ public:
     // Appends the text and CR LF to the test's log field.
     void Log(const wchar_t* text);
     // From the link's thread: a SIP_NOTIFICATION for the page (typ, the channel, cod).
-    void Notify(int typ, int cod);
+    void Notify(int typ, int cod) override;
 
-    CSipCall& Call() { return m_Call; }
-    CSendSIP* Sender() const { return m_Send.get(); }
-    CReceivSIP* Receiver() const { return m_Receiv.get(); }
-    SoftCodec* Codec() const { return m_Codec.get(); }
+    CSipCall& Call() override { return m_Call; }
+    CSendSIP* Sender() const override { return m_Send.get(); }
+    CReceivSIP* Receiver() const override { return m_Receiv.get(); }
+    SoftCodec* Codec() const override { return m_Codec.get(); }
     bool IsCalling() const { return m_Receiv && m_Receiv->IsRunning(); }
 
     wxChoice* MicList() const { return m_MicList; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "documents/Cloud.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRules.h"
 
@@ -166,7 +166,7 @@ void CListUsers::OnInsertUser(wxCommandEvent& /*event*/)
     if (dialog.ShowModal() != wxID_OK)
         return;
     user.release();  // the user table owns it now
-    wxGetApp().SetModified(true);
+    AppHost().SetModified(true);
     ReInit();
 }
 
@@ -176,7 +176,7 @@ void CListUsers::OnUpdPass(wxCommandEvent& /*event*/)
         return;
     CDialUser dialog(m_pCurrent, true, this);
     dialog.ShowModal();
-    wxGetApp().SetModified(true);
+    AppHost().SetModified(true);
     ReInit();
 }
 
@@ -187,7 +187,7 @@ void CListUsers::SetFlags(int set, int clear)
     m_pCurrent->Flags = (m_pCurrent->Flags & ~clear) | set;
     m_pCurrent->m_Modify = true;
     m_pCurrent->XMLUpdateG();
-    wxGetApp().SetModified(true);
+    AppHost().SetModified(true);
     ReInit();
 }
 
@@ -310,7 +310,7 @@ void CDialUser::OnClose(wxCloseEvent& event)
         }
         catch (ErrorXML& e)
         {
-            wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+            AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
             return;
         }
         m_User->Table()->m_Child.push_back(m_User);
@@ -344,7 +344,7 @@ void TeamList::ReInit()
     DeleteAllItems();
     // The rows go, and the structure they pointed into may have been replaced.
     m_pCurrent = nullptr;
-    const CCloud& cloud = *wxGetApp().m_Cloud;
+    const CCloud& cloud = *AppHost().Cloud();
     for (size_t i = 0; i < cloud.TeamCount(); ++i)
     {
         CTeamB* team = cloud.Team(i);
@@ -386,13 +386,13 @@ void TeamList::OnLeftDblClk(wxMouseEvent& event)
 
 void TeamList::OnInsertTeam(wxCommandEvent& /*event*/)
 {
-    std::unique_ptr<CTeamB> team(wxGetApp().m_Cloud->CreateTeam());
+    std::unique_ptr<CTeamB> team(AppHost().Cloud()->CreateTeam());
     team->Language = 20;
     CDialTeam dialog(team.get(), false, this);
     if (dialog.ShowModal() != wxID_OK)
         return;
     team.release();  // the model owns it now
-    wxGetApp().SetModified(true);
+    AppHost().SetModified(true);
     ReInit();
 }
 
@@ -403,7 +403,7 @@ void TeamList::OnUpdateTeam(wxCommandEvent& /*event*/)
     CDialTeam dialog(m_pCurrent, true, this);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxGetApp().SetModified(true);
+    AppHost().SetModified(true);
     ReInit();
 }
 
@@ -443,7 +443,7 @@ wxEND_EVENT_TABLE()
 
 CDialTeam::CDialTeam(CTeamB* team, bool edit, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _W_(10459)), m_Name(toWxString(team->m_Name)),
-      m_Language(MerovaxApp::LanguageToListIndx(team->Language)), m_Team(team), m_Edit(edit)
+      m_Language(CAppHost::LanguageToListIndx(team->Language)), m_Team(team), m_Edit(edit)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* row = Row(this, column, _W_(10460), 160, 4);
@@ -452,8 +452,8 @@ CDialTeam::CDialTeam(CTeamB* team, bool edit, wxWindow* parent)
     Add(row, m_NameField);
     row = Row(this, column, _W_(10480), 160, 4);
     wxArrayString names;
-    for (int i = 0; !MerovaxApp::ListIndxToName(i).empty(); ++i)
-        names.Add(MerovaxApp::ListIndxToName(i));
+    for (int i = 0; !CAppHost::ListIndxToName(i).empty(); ++i)
+        names.Add(CAppHost::ListIndxToName(i));
     m_LanguageBox = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, -1), names,
                                    wxCB_READONLY | wxCB_DROPDOWN);
     Add(row, m_LanguageBox);
@@ -497,7 +497,7 @@ bool CDialTeam::getContr()
         return false;
     }
     m_Team->m_Name = toDBString(m_Name);
-    m_Team->Language = MerovaxApp::ListIndxToLanguage(m_Language);
+    m_Team->Language = CAppHost::ListIndxToLanguage(m_Language);
     return true;
 }
 
@@ -508,7 +508,7 @@ void CDialTeam::OnClose(wxCloseEvent& event)
     if (!Validate() || !TransferDataFromWindow())
         return;
     m_Language = m_LanguageBox->GetSelection();
-    CCloud& cloud = *wxGetApp().m_Cloud;
+    CCloud& cloud = *AppHost().Cloud();
     if (CTeamRules::Check(cloud, m_Team, m_Edit, m_Name) == 10463)
     {
         MerovaxPage::Box(_W_(10463), wxOK | wxICON_ERROR, this);
@@ -530,7 +530,7 @@ void CDialTeam::OnClose(wxCloseEvent& event)
         {
             // The model keeps no team without its element.
             cloud.m_Child.Remove(m_Team);
-            wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+            AppHost().BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
             return;
         }
     }

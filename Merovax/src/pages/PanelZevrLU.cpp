@@ -7,8 +7,9 @@
 #include "network/DrvTools.h"
 #include "pages/LUIcons.h"
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
-#include "shell/MerovaxLogs.h"
+#include "host/AppHost.h"
+#include "host/StartTool.h"
+#include "host/ErrLog.h"
 #include "pages/PageLayout.h"
 
 #include "base/ErrorXML.h"
@@ -105,7 +106,7 @@ int CListUnitsZevr::Icon(UnitZevr* unit)
 
 bool CListUnitsZevr::Fetch()
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     try
     {
         std::string answer;
@@ -116,12 +117,12 @@ bool CListUnitsZevr::Fetch()
         m_pCurrent = nullptr;
         DeleteAllItems();
         m_Texts.clear();
-        app.m_UnitsZevr->XMLLoadUnit(answer);
+        app.UnitsZevr()->XMLLoadUnit(answer);
         return true;
     }
     catch (ErrorXML& e)
     {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.BadLog()->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
 }
@@ -130,7 +131,7 @@ void CListUnitsZevr::ReInit(long long node)
 {
     DeleteAllItems();
     m_Texts.clear();
-    const UnitZevrArray* units = wxGetApp().m_UnitsZevr.get();
+    const UnitZevrArray* units = AppHost().UnitsZevr();
     if (units == nullptr)
         return;
     for (UnitZevr* u : *units)
@@ -166,7 +167,7 @@ long long CListUnitsZevr::GetFocusIdent() const
 
 void CListUnitsZevr::SetFocusIdent(long long node)
 {
-    const UnitZevrArray* units = wxGetApp().m_UnitsZevr.get();
+    const UnitZevrArray* units = AppHost().UnitsZevr();
     if (units == nullptr)
         return;
     for (const UnitZevr* u : *units)
@@ -227,7 +228,7 @@ std::vector<int> CListUnitsZevr::MenuFor(wxString& countText)
     LURules::CZevrMenuAsk ask;
     ask.selected = GetSelectedItemCount();
     ask.filter = !IsEmptyFiltr();
-    const UnitZevrArray* units = wxGetApp().m_UnitsZevr.get();
+    const UnitZevrArray* units = AppHost().UnitsZevr();
     ask.total = units != nullptr ? static_cast<int>(units->size()) : 0;
     if (ask.selected == 1)
     {
@@ -322,8 +323,8 @@ void CListUnitsZevr::OnTool(wxCommandEvent& event)
     const char* program = LURules::ZevrToolProgram(event.GetId());
     if (m_pCurrent == nullptr || program == nullptr)
         return;
-    MerovaxApp& app = wxGetApp();
-    StartToolCmd(LURules::ZevrTool(program, *m_pCurrent, app.m_Domain->UDPDrv, app.m_StrAddrServer, g_StringENU));
+    CAppHost& app = AppHost();
+    StartToolCmd(LURules::ZevrTool(program, *m_pCurrent, app.Domain()->UDPDrv, app.Server().m_StrAddrServer, g_StringENU));
 }
 
 // ---- the filter dialog ----------------------------------------------------------------------------

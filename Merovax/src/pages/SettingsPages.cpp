@@ -1,6 +1,6 @@
 #include "pages/SettingsPages.h"
 
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRules.h"
@@ -94,7 +94,7 @@ bool PanelSQL::KillActive()
     d.MSQL = toDBString(m_Host);
     d.User = toDBString(m_User);
     d.PassWD = toDBString(m_Password);
-    wxGetApp().m_ModifyDomain = true;
+    AppHost().Marks().m_ModifyDomain = true;
     return true;
 }
 
@@ -196,7 +196,7 @@ bool PanelNET::KillActive()
     d.UDPTestSIP = m_UDPTestSIP;
     d.OwnIdent = m_OwnIdent;
     d.LocalTime = m_LocalTime;
-    wxGetApp().m_ModifyDomain = true;
+    AppHost().Marks().m_ModifyDomain = true;
     return true;
 }
 
@@ -321,7 +321,7 @@ bool PanelAlert::KillActive()
     d.DomainSIP = toDBString(DomainSIP);
     d.LoginSIP = toDBString(LoginSIP);
     d.PassWDSIP = toDBString(PassWDSIP);
-    wxGetApp().m_ModifyDomain = true;
+    AppHost().Marks().m_ModifyDomain = true;
     d.DelaySIP = DelaySIP;
     return true;
 }
@@ -398,7 +398,7 @@ bool PanelOPC::KillActive()
     d.ModeSecurity = m_Mode;
     d.NameOPCServ = toDBString(m_Name);
     d.PassWDOPCKey = toDBString(m_Password);
-    wxGetApp().m_ModifyDomain = true;
+    AppHost().Marks().m_ModifyDomain = true;
     return true;
 }
 
@@ -456,8 +456,8 @@ void PanelDebug::OnEnChange(wxCommandEvent& /*event*/)
 void PanelDebug::OnEnChangeLog(wxCommandEvent& /*event*/)
 {
     m_ModifyLog = true;
-    MerovaxApp& app = wxGetApp();
-    app.m_ModifyLog = true;
+    CAppHost& app = AppHost();
+    app.Marks().m_ModifyLog = true;
     app.SetModified(true);
 }
 
@@ -483,11 +483,11 @@ bool PanelDebug::KillActive()
     d.LogForLU = m_LogForLU;
     d.DetailLog = m_DetailLog;
     d.TypLogSQL = m_TypLogSQL;
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     if (m_Modify)
-        app.m_ModifyDomain = true;
+        app.Marks().m_ModifyDomain = true;
     if (m_ModifyLog)
-        app.m_ModifyLog = true;
+        app.Marks().m_ModifyLog = true;
     return true;
 }
 
@@ -553,7 +553,7 @@ bool PanelWEB::KillActive()
     d.UseHTTP = UseHTTP;
     d.PortHTTP = PortHTTP;
     d.EnableUnprotected = EnableUnprotected;
-    wxGetApp().m_ModifyDomain = true;
+    AppHost().Marks().m_ModifyDomain = true;
     d.PortHTTPS = PortHTTPS;
     return true;
 }

@@ -1,8 +1,9 @@
 #include "panels/NodePanels.h"
 
 #include "strings/DrvRes.h"
-#include "network/DrvTools.h"
-#include "shell/MerovaxApp.h"
+#include "host/StartTool.h"
+#include "host/AppHost.h"
+#include "documents/ConfigDomain.h"
 
 #include "PanelCLB.h"
 #include "ParSlot.h"
@@ -24,7 +25,7 @@ CMerovaxNodeHost& Host()
 
 bool CMerovaxNodeHost::SetMngPack(wxDialog* dialog)
 {
-    return wxGetApp().SetMngPack(dialog);
+    return AppHost().SetMngPack(dialog);
 }
 
 void CMerovaxNodeHost::StartTool(const CToolCmd& cmd)
@@ -34,7 +35,7 @@ void CMerovaxNodeHost::StartTool(const CToolCmd& cmd)
 
 wxDialog* MakeNodePanel(wxWindow* parent, unsigned short titleId, CSlot* slot, const std::string& file)
 {
-    MerovaxApp& app = wxGetApp();
+    CAppHost& app = AppHost();
     switch (titleId)
     {
     case IDD_PANEL_ETH:
@@ -45,7 +46,7 @@ wxDialog* MakeNodePanel(wxWindow* parent, unsigned short titleId, CSlot* slot, c
         return new CParamCLB(slot, parent, Host());
     case IDD_PANEL_CLB_FRONT:
         // The started programs talk to the server's bus-network port directly.
-        return new CPanelCLB(slot, parent, app.m_Domain->UDPDrv, app.m_StrAddrServer, Host());
+        return new CPanelCLB(slot, parent, app.Domain()->UDPDrv, app.Server().m_StrAddrServer, Host());
     case IDD_PANEL_CEU:
         return new CParamCEU(slot, parent, Host());
     default:

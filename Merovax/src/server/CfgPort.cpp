@@ -4,7 +4,7 @@
 
 #include "SecretNames.h"
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "strings/MerovaxRes.h"
 
 #include "base/Utils.h"

@@ -31,7 +31,7 @@
 #include <optional>
 #include <string>
 
-class CBadLog;
+class CErrLog;
 class CSaveQuestions;
 class CServerDocs;
 
@@ -75,7 +75,7 @@ struct CCfgTarget
     bool useSSL = false;
     SSL_CTX* ctx = nullptr;
     BasePoolThread* pool = nullptr;
-    CBadLog* log = nullptr;
+    CErrLog* log = nullptr;
     int waitMs = 10000;   // one wait cycle
     int totalMs = 60000;  // the whole request, every interim answer included
     CCfgRunner* runner = nullptr;

@@ -4,7 +4,7 @@
 #include "documents/ConfigDomain.h"
 #include "DocMerge.h"
 #include "server/FieldLabels.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "strings/MerovaxRes.h"
 
 #include "ui/MessageBox.h"
@@ -124,6 +124,12 @@ wxString CfgWhy(const CCfgPort& port)
         return wxString::Format(_W_(IDS_CFG_REFUSED), port.Status());
     const int cause = CCfgPort::CauseText(port.Cause());
     return cause != 0 ? _W_(cause) : wxString();
+}
+
+wxString WithCfgWhy(const wxString& text, const CCfgPort& port)
+{
+    const wxString why = CfgWhy(port);
+    return why.empty() ? text : text + "\n" + why;
 }
 
 CChange CChange::Replacing(const char* set, const char* get, std::string body, const wxString& what)
@@ -639,7 +645,7 @@ long COutcomeBox::Icon(CChangeFate fate)
     return wxICON_ERROR;
 }
 
-void COutcomeBox::Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent)
+void COutcomeBox::Show(const COutcome& o, const COutcomeTexts& t, CErrLog* log, wxWindow* parent)
 {
     const wxString text = Text(o, t);
     if (text.empty() || o.declined)

@@ -198,6 +198,8 @@ struct COutcome
 
 // The user's text of why a request failed (empty when it did not).
 wxString CfgWhy(const CCfgPort& port);
+// A headline with why the request failed on the next line.
+wxString WithCfgWhy(const wxString& text, const CCfgPort& port);
 
 // What a save asks the person between its steps.
 struct CSaveQuestion
@@ -321,7 +323,7 @@ public:
     static wxString Text(const COutcome& o, const COutcomeTexts& t);
     static long Icon(CChangeFate fate);
     // Writes a fate other than done or taken to the error log and shows the box.
-    static void Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent);
+    static void Show(const COutcome& o, const COutcomeTexts& t, CErrLog* log, wxWindow* parent);
     // The line of a save in parts that stopped: which parts the server took, and that the
     // next run of the same act sends only the rest (`text`: the line naming the act; 0: Save).
     static wxString PartsTaken(const std::vector<wxString>& parts, int text = 0);

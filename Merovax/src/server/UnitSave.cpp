@@ -1,7 +1,7 @@
 #include "server/UnitSave.h"
 
 #include "server/CfgPort.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "strings/MerovaxRes.h"
 #include "documents/Units.h"
 

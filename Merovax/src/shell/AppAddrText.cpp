@@ -6,12 +6,12 @@
 
 #include <arpa/inet.h>
 
-bool MerovaxApp::isIPv4(const in6_addr& addr)
+bool CAppHost::isIPv4(const in6_addr& addr)
 {
     return TAVRDomain::CPermissibleIP::IsMapped(addr);
 }
 
-std::string MerovaxApp::ToStr(const in6_addr& addr)
+std::string CAppHost::ToStr(const in6_addr& addr)
 {
     char text[256] = {};
     if (isIPv4(addr))
@@ -21,14 +21,14 @@ std::string MerovaxApp::ToStr(const in6_addr& addr)
     return text;
 }
 
-wxString MerovaxApp::ToStr(int ip, int port)
+wxString CAppHost::ToStr(int ip, int port)
 {
     const auto u = static_cast<unsigned>(ip);
     return wxString::Format("%d.%d.%d.%d:%u ", u & 255, u >> 8 & 255, u >> 16 & 255, u >> 24 & 255,
                             static_cast<unsigned>(port));
 }
 
-wxString MerovaxApp::ToStr(int n, int ip, int port)
+wxString CAppHost::ToStr(int n, int ip, int port)
 {
     const auto u = static_cast<unsigned>(ip);
     return wxString::Format(" %d:%d.%d.%d.%d:%u ", n + 1, u & 255, u >> 8 & 255, u >> 16 & 255, u >> 24 & 255,

@@ -25,23 +25,27 @@ void foo(void* /*context*/, const char* format, ...)
     va_start(args, format);
     const DBString text = CAppStart::XmlMessage(format, args);
     va_end(args);
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(text, false);
 }
 
-MerovaxApp::MerovaxApp() = default;
+MerovaxApp::MerovaxApp()
+{
+    SetAppHost(this);
+}
 
 MerovaxApp::~MerovaxApp()
 {
     ReleaseMembers();
+    ClearAppHost(this);
 }
 
-std::string MerovaxApp::PathEtc()
+std::string CAppHost::PathEtc()
 {
     return CAppStart::PathEtc(App);
 }
 
-std::string MerovaxApp::PathLogs()
+std::string CAppHost::PathLogs()
 {
     return CAppStart::PathLogs(App);
 }
@@ -219,6 +223,11 @@ int MerovaxApp::OnExit()
     return wxApp::OnExit();
 }
 
+CMainHost* MerovaxApp::Main()
+{
+    return Dialog();
+}
+
 void MerovaxApp::SetModified(bool modified)
 {
     if (MerovaxDialog* d = Dialog())
@@ -249,6 +258,18 @@ CCfgTarget MerovaxApp::CfgTarget()
     t.docs = m_ServerDocs.get();
     t.questions = &CSaveBoxes::Program();
     return t;
+}
+
+void MerovaxApp::LogV7(bool sent, const in6_addr& addr, int port, const unsigned char* bytes, int length)
+{
+    if (m_PortLog)
+        m_PortLog->Put(sent ? typRecSend : typRecReceive, addr, port, bytes, length);
+}
+
+void MerovaxApp::LogDrv(bool sent, const in6_addr& addr, int port, const unsigned char* bytes, int length)
+{
+    if (m_DispLog)
+        m_DispLog->Put(sent ? typRecSend : typRecReceive, addr, port, bytes, length);
 }
 
 // ---- the V7 link ---------------------------------------------------------------------------
@@ -367,17 +388,17 @@ void MerovaxApp::MngPack(CPult* subnet)
 
 // ---- text helpers --------------------------------------------------------------------------
 
-int MerovaxApp::LanguageToListIndx(int language)
+int CAppHost::LanguageToListIndx(int language)
 {
     return language == 20 ? 0 : language == 14 ? 1 : -1;
 }
 
-int MerovaxApp::ListIndxToLanguage(int index)
+int CAppHost::ListIndxToLanguage(int index)
 {
     return index == 0 ? 20 : index == 1 ? 14 : 0;
 }
 
-std::string MerovaxApp::ListIndxToName(int index)
+std::string CAppHost::ListIndxToName(int index)
 {
     return index == 0 ? "RU" : index == 1 ? "EN" : "";
 }

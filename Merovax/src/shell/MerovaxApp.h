@@ -1,6 +1,7 @@
 // The application object of the server configurator: start-up, the server's connection
 // fields and documents, the change marks, the pool, the logs, the TLS context, the V7 link
-// and the driver channel; shut-down. Its one window is MerovaxDialog.
+// and the driver channel; shut-down. Its one window is MerovaxDialog. It is the host of the
+// layers under it (host/AppHost.h), which reach it only through that face.
 #pragma once
 
 #include "server/CfgPort.h"
@@ -12,6 +13,7 @@
 #include "shell/MerovaxLogs.h"
 #include "server/SaveCheck.h"
 #include "documents/Units.h"
+#include "host/AppHost.h"
 
 #include "base/PoolProc.h"
 #include "http/HttpTls.h"
@@ -33,80 +35,67 @@ class CPult;
 // The program's libxml2 message handler: each call becomes one error-log line.
 void foo(void* context, const char* format, ...);
 
-class MerovaxApp : public wxApp
+class MerovaxApp : public wxApp, public CAppHost, public CServerFields, public CChangeMarks
 {
 public:
-    static constexpr const char* App = "Merovax";
-    static constexpr const char* Version = "v1.0.9";
-    // The maker's support forum, opened by the connect page.
-    static constexpr const char* SupportUrl = "https://forum.tavr.example/";
-
     MerovaxApp();
     ~MerovaxApp() override;
 
     bool OnInit() override;
     int OnExit() override;
 
-    // HOME/TAVR/etc/Merovax/ and HOME/TAVR/logs/Merovax/
-    static std::string PathEtc();
-    static std::string PathLogs();
-
     // Enables or disables the main dialog's Save button; IsModified tells whether it is.
-    void SetModified(bool modified);
+    void SetModified(bool modified) override;
     bool IsModified() const;
 
     // The V7 link to one unit for one dialog (always true unless its socket cannot be
     // bound, which is reported).
-    bool StartV7(const CIdentV7& unit, const CKeySys& key, wxDialog* dialog);
-    void StopV7();
-    bool GetPackV7(CPackV7& pack);
-    bool SendSocketV7(CPackV7& pack);
+    bool StartV7(const CIdentV7& unit, const CKeySys& key, wxDialog* dialog) override;
+    void StopV7() override;
+    bool GetPackV7(CPackV7& pack) override;
+    bool SendSocketV7(CPackV7& pack) override;
     // Registers (or with null clears) the node dialog of management packets and starts
     // (stops) the driver channel; false, with text 10116, when no driver port is set. The
     // channel stops once what was sent has been acknowledged (at most s_FlushMs).
     static constexpr int s_FlushMs = 3000;
-    bool SetMngPack(wxDialog* dialog);
+    bool SetMngPack(wxDialog* dialog) override;
     // From the driver channel's thread: TAVR_ID_MNG_PACK to the registered dialog.
-    void MngPack(CPult* subnet);
+    void MngPack(CPult* subnet) override;
     // The dialog the V7 link reports to, null when closed (any thread).
-    wxDialog* DialogV7();
+    wxDialog* DialogV7() override;
     // From the V7 link's thread: while a dialog is linked, the packet joins the queue and
     // MNG_PACK goes to the dialog; otherwise the packet is dropped.
-    void QueueV7(const CPackV7& pack);
+    void QueueV7(const CPackV7& pack) override;
+    void LogV7(bool sent, const in6_addr& addr, int port, const unsigned char* bytes, int length) override;
+    void LogDrv(bool sent, const in6_addr& addr, int port, const unsigned char* bytes, int length) override;
 
     // What a configuration-interface request uses.
-    CCfgTarget CfgTarget();
+    CCfgTarget CfgTarget() override;
     // The interface's bounds for every request: one wait cycle and the whole request (tests
     // shorten them).
     static int s_CfgWaitMs;
     static int s_CfgTotalMs;
 
-    // Text helpers of the pages.
-    static bool isIPv4(const in6_addr& addr);
-    static std::string ToStr(const in6_addr& addr);
-    static wxString ToStr(int ip, int port);
-    static wxString ToStr(int n, int ip, int port);
-    static int LanguageToListIndx(int language);
-    static int ListIndxToLanguage(int index);
-    static std::string ListIndxToName(int index);
-
     MerovaxDialog* Dialog() const { return m_pDialog.get(); }
+    CMainHost* Main() override;
     SSL_CTX* TlsContext() const { return m_TLS.Get(); }
-    CBadLog* BadLog() { return m_BadLog.get(); }
+    CBadLog* BadLog() override { return m_BadLog.get(); }
+    PoolThread* Pool() override { return m_Pool.get(); }
+    CConfigDomain* Domain() override { return m_Domain.get(); }
+    CCloud* Cloud() override { return m_Cloud.get(); }
+    void TakeCloud(std::unique_ptr<CCloud> cloud) override { m_Cloud = std::move(cloud); }
+    Unit7Array* Units7() override { return m_Units7.get(); }
+    UnitZevrArray* UnitsZevr() override { return m_UnitsZevr.get(); }
+    CServerDocs* ServerDocs() override { return m_ServerDocs.get(); }
+    CDispCfg* DispCfg() override { return m_DispCfg.get(); }
+    CServerFields& Server() override { return *this; }
+    CChangeMarks& Marks() override { return *this; }
+    bool EditLinks() const override { return m_EditLinks; }
+    CSendNet* SendV7() override { return m_SendV7.get(); }
+    CReceivNet* ReceivV7() override { return m_ReceivV7.get(); }
+    CSendDrv* SendDrv() override { return m_SendDrv.get(); }
+    CReceivDrv* ReceivDrv() override { return m_ReceivDrv.get(); }
 
-    // The command line and connection fields.
-    std::string m_IPServer = "localhost";
-    std::string m_StrAddrServer;
-    std::string m_PortServer = "40080";
-    bool m_UseSSL = false;
-    // Options -u and -p were given: they fill the connect page.
-    bool m_HostGiven = false;
-    bool m_PortGiven = false;
-    in6_addr m_AddrServer{};
-    // Change marks of the pages.
-    bool m_ModifyDomain = false;
-    bool m_ModifyLog = false;
-    bool m_ModifyKeys = false;
     // Option -e: the link-editing entries of the unit lists.
     bool m_EditLinks = false;
 

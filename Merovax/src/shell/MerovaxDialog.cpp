@@ -262,6 +262,12 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
     Destroy();
 }
 
+void MerovaxDialog::RefreshIP()
+{
+    if (m_IP != nullptr)
+        m_IP->SetActive();
+}
+
 void MerovaxDialog::TakeServersSettings(const COutcome& o)
 {
     MerovaxApp& app = wxGetApp();

@@ -4,6 +4,7 @@
 // state allows. Save checks every page, sends every changed document (SetConfig, SetStruct,
 // SetUnit, in this order) and ends the program; Close asks what to do with unsaved changes.
 
+#include "host/AppHost.h"
 #include "server/SaveCheck.h"
 #include "server/SaveRules.h"
 
@@ -30,7 +31,7 @@ class PanelSQL;
 class PanelTeam;
 class PropertySheetPanel;
 
-class MerovaxDialog : public CSheetDialog
+class MerovaxDialog : public CSheetDialog, public CMainHost
 {
 public:
     MerovaxDialog();
@@ -73,7 +74,9 @@ public:
     // taken, merged over another writer's change): the pages show what the server holds, with
     // the changes made here that it did not take still over it, and the next save changes
     // only what is changed here.
-    void TakeServersSettings(const COutcome& o);
+    void TakeServersSettings(const COutcome& o) override;
+    wxWindow* Window() override { return this; }
+    void RefreshIP() override;
     void TakeServersStructure(const COutcome& o);
 
 private:

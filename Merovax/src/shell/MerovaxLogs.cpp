@@ -5,32 +5,19 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
-#include <atomic>
 
 #include <wx/app.h>
 #include <wx/thread.h>
 
 namespace {
 
-std::atomic<CBadLog*> g_BadLog{nullptr};
-
 constexpr const char* kCaption = "Merovax";
 
 }  // namespace
 
-CBadLog* MerovaxBadLog()
-{
-    return g_BadLog;
-}
-
-void SetMerovaxBadLog(CBadLog* log)
-{
-    g_BadLog = log;
-}
-
 // ---- CBadLog -----------------------------------------------------------------------------
 
-CBadLog::CBadLog(const std::string& pathLogs) : CBaseLog(1000, 5), m_Dir(pathLogs + "bad")
+CBadLog::CBadLog(const std::string& pathLogs) : CErrLog(1000, 5), m_Dir(pathLogs + "bad")
 {
     m_KeepFiles = 5;
     // Every line passes the repeat filter, whoever writes it (the pool, the links).
@@ -98,30 +85,3 @@ std::string CDispLog::Line(int type, const in6_addr& addr, int port, const unsig
            (type == typRecReceive ? "<" : " ") + StrMes(bytes, length);
 }
 
-void CBadLogSink::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = Log())
-        log->Put(text, false);
-}
-
-void CBadLogSink::BadPutErr(const wchar_t* text, int error)
-{
-    if (CBadLog* log = Log())
-        log->PutErr(text, error, ErrBox());
-}
-
-void CBadLogSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
-{
-    CBadLog* log = Log();
-    if (log == nullptr)
-        return;
-    log->PutErr(text, error, false);
-    if (ErrBox())
-        log->Put(SendRefusedShown(to, port, error), true);
-}
-
-void CBadLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    if (CBadLog* log = Log())
-        log->PutMes(text, data, length);
-}

@@ -5,8 +5,7 @@
 // channel).
 #pragma once
 
-#include "base/BaseLog.h"
-#include "base/LinkSink.h"
+#include "host/ErrLog.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -21,7 +20,7 @@ enum typRec : int
 };
 
 // The error log: 1000 queued lines, a repeated text at most once in 5 minutes.
-class CBadLog : public CBaseLog
+class CBadLog : public CErrLog
 {
 public:
     // pathLogs: the program's log directory with its trailing "/".
@@ -30,15 +29,14 @@ public:
 
     DBString Dir() override { return m_Dir; }
 
-    using CBaseLog::Put;
+    using CErrLog::Put;
     // Writes the text as one line unless it was written in the last 5 minutes; with `show`
     // it is also shown in an error box captioned "Merovax". A thread other than the window thread hands the box to the window thread
     // and goes on at once.
-    bool Put(const wchar_t* text, bool show);
-    bool Put(const DBString& text, bool show) { return Put(text.c_str(), show); }
+    bool Put(const wchar_t* text, bool show) override;
     // The text joined with the system's text of `code`, through Put; nothing (and true) for
     // an empty result.
-    bool PutErr(const wchar_t* text, int code, bool show);
+    bool PutErr(const wchar_t* text, int code, bool show) override;
 
 private:
     const DBString m_Dir;
@@ -94,27 +92,4 @@ protected:
     {
         return Line(type, addr, port, bytes, length);
     }
-};
-
-// The error log of the running configurator (null before start-up and after the end).
-// Documents and links report through it.
-CBadLog* MerovaxBadLog();
-void SetMerovaxBadLog(CBadLog* log);
-
-// A link's reports into an error log, while there is one: lines, an error shown as well
-// (where ErrBox says so); no packets unless the link's own sink logs them.
-class CBadLogSink : public ILinkSink
-{
-public:
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
-    // The line with the function and the number; the box (where ErrBox says so) in the
-    // person's words (SendRefusedShown), which the log then holds as well.
-    void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
-    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
-
-protected:
-    virtual CBadLog* Log() = 0;
-    virtual bool ErrBox() { return true; }
 };

@@ -1,7 +1,5 @@
 #include "sip/SipTest.h"
 
-#include "shell/MerovaxApp.h"
-#include "pages/PanelSIP.h"
 
 #include "audio/VoicePayload.h"
 #include "base/Idea.h"
@@ -33,7 +31,7 @@ void CSipCall::SetGuid(const DBGUID& guid)
 
 // ---- the client end --------------------------------------------------------------------------
 
-CSendSIP::CSendSIP(PanelSIP* page, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_Page(page)
+CSendSIP::CSendSIP(CSipHost* page, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_Page(page)
 {
     SetSink(&m_Sink);
 }
@@ -79,7 +77,7 @@ void CSendSIP::HandlingData(CPackDisp& pack)
         switch (m.TypMes())
         {
         case CMesDisp::mesCloseLink:
-            if (CBadLog* log = MerovaxBadLog())
+            if (CErrLog* log = MerovaxBadLog())
                 log->PutUtf8("CSendSIP::HandlingData close NumCanal=" + std::to_string(call.m_NumCanal));
             m_Page->Notify(kTypCall, kCodEnd);
             break;
@@ -109,7 +107,7 @@ void CSendSIP::HandlingData(CPackDisp& pack)
 
 // ---- the socket end --------------------------------------------------------------------------
 
-CReceivSIP::CReceivSIP(PanelSIP* page, BasePoolThread* pool) : CReceivDisp(pool, false), m_Page(page)
+CReceivSIP::CReceivSIP(CSipHost* page, BasePoolThread* pool) : CReceivDisp(pool, false), m_Page(page)
 {
     SetSink(&m_Sink);
 }
@@ -132,7 +130,7 @@ CSendDisp* CReceivSIP::GetSendRemote(const in6_addr& addr, int port)
 
 std::atomic<int> SoftCodec::s_Direct{CVoicePayload::s_Speak};
 
-SoftCodec::SoftCodec(PanelSIP* page, BasePoolThread* pool, CBadLog* log)
+SoftCodec::SoftCodec(CSipHost* page, BasePoolThread* pool, CErrLog* log)
     : CopyWave(pool, log, true), m_Page(page)
 {
 }

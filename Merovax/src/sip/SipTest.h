@@ -10,13 +10,14 @@
 #include "base/DBGUID.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 
 #include <atomic>
 #include <mutex>
 
-class PanelSIP;
-class CBadLog;
+class CReceivSIP;
+class CSendSIP;
+class SoftCodec;
 
 // What the link and the voice path share with the page, on any thread.
 struct CSipCall
@@ -34,18 +35,33 @@ private:
     DBGUID m_Guid;
 };
 
+// The page that holds the test call, as its link and voice path reach it (from their threads).
+class CSipHost
+{
+public:
+    virtual CSipCall& Call() = 0;
+    virtual CSendSIP* Sender() const = 0;
+    virtual CReceivSIP* Receiver() const = 0;
+    virtual SoftCodec* Codec() const = 0;
+    // A notification of the server (typ, cod) for the page.
+    virtual void Notify(int typ, int cod) = 0;
+
+protected:
+    ~CSipHost() = default;
+};
+
 // The call's reports: lines of the running configurator's error log, an error shown as well.
 class CSipSink final : public CBadLogSink
 {
 private:
-    CBadLog* Log() override { return MerovaxBadLog(); }
+    CErrLog* Log() override { return MerovaxBadLog(); }
 };
 
 // The client end of the link.
 class CSendSIP : public CSendDisp
 {
 public:
-    CSendSIP(PanelSIP* page, BasePoolThread* pool);
+    CSendSIP(CSipHost* page, BasePoolThread* pool);
     ~CSendSIP() override;
 
     // Keys the link; ErrorXML when the installation's link mask cannot be read.
@@ -62,7 +78,7 @@ public:
     void HandlingData(CPackDisp& pack) override;
 
 private:
-    PanelSIP* m_Page;
+    CSipHost* m_Page;
     CSipSink m_Sink;
 };
 
@@ -70,13 +86,13 @@ private:
 class CReceivSIP : public CReceivDisp
 {
 public:
-    CReceivSIP(PanelSIP* page, BasePoolThread* pool);
+    CReceivSIP(CSipHost* page, BasePoolThread* pool);
     ~CReceivSIP() override;
 
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 
 private:
-    PanelSIP* m_Page;
+    CSipHost* m_Page;
     CSipSink m_Sink;
 };
 
@@ -88,7 +104,7 @@ public:
     // out with every frame sent.
     static std::atomic<int> s_Direct;
 
-    SoftCodec(PanelSIP* page, BasePoolThread* pool, CBadLog* log);
+    SoftCodec(CSipHost* page, BasePoolThread* pool, CErrLog* log);
     ~SoftCodec();
 
     // Fresh codec states, then the sound copy on the two ALSA devices; failures are raised
@@ -103,7 +119,7 @@ public:
     bool PutG723(int len, const unsigned char* data);
 
 private:
-    PanelSIP* m_Page;
+    CSipHost* m_Page;
     std::mutex m_Lock;  // decoding against stopping
     CG723Coder m_Coder;
     CG723Decoder m_Decoder;

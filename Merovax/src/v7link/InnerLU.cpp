@@ -1,7 +1,7 @@
 #include "v7link/InnerLU.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 
 #include "text/StringTable.h"
@@ -64,7 +64,7 @@ InnerLinkLU::InnerLinkLU(wxWindow* parent, int node, const in6_addr& server, int
                          ChangLinksV7::typChangLink kind, bool autoStart, bool closeWhenDone)
     : CChangDialog(parent, _W_(IDL_LINK_PARAMS) + wxString::Format(" %d", node), autoStart, closeWhenDone,
                    "InnerLinkLU::WorkItemFunc"),
-      m_Engine(this, wxGetApp().m_Pool.get()),
+      m_Engine(this, AppHost().Pool()),
       m_Node(node),
       m_Server(server),
       m_Port(port),

@@ -1,7 +1,7 @@
 #include "v7link/KeyBatch.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 
 #include "text/StringTable.h"
@@ -28,7 +28,7 @@ void ChangKey::CLBNVRAM::SetKey()
 }
 
 ChangKey::ChangKey(KeyLU* dialog)
-    : CReporting<CChangRun>(dialog, wxGetApp().m_Pool.get(), "ChangKey::PacketProc", L"ChangKey")
+    : CReporting<CChangRun>(dialog, AppHost().Pool(), "ChangKey::PacketProc", L"ChangKey")
 {
     AddSecret(CUnitKeyField::s_Offset, CUnitKeyField::s_Last);
 }

@@ -1,20 +1,19 @@
 #include "v7link/LinkV7.h"
 
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "shell/MerovaxEvents.h"
 
-CBadLog* CAppLinkSink::Log()
+CErrLog* CAppLinkSink::Log()
 {
     return m_App.BadLog();
 }
 
 void CAppLinkSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
 {
-    if (m_App.m_PortLog)
-        m_App.m_PortLog->Put(rec == recSent ? typRecSend : typRecReceive, addr, port, data, length);
+    m_App.LogV7(rec == recSent, addr, port, data, length);
 }
 
-CSendNet::CSendNet(MerovaxApp& app, BasePoolThread* pool) : CSendV7(pool), m_App(app)
+CSendNet::CSendNet(CAppHost& app, BasePoolThread* pool) : CSendV7(pool), m_App(app)
 {
     SetSink(&m_Sink);
 }
@@ -32,10 +31,10 @@ void CSendNet::IsNoLink()
 
 CReceivV7* CSendNet::GetReceiv()
 {
-    return m_App.m_ReceivV7.get();
+    return m_App.ReceivV7();
 }
 
-CReceivNet::CReceivNet(MerovaxApp& app, BasePoolThread* pool) : CReceivV7(pool), m_App(app)
+CReceivNet::CReceivNet(CAppHost& app, BasePoolThread* pool) : CReceivV7(pool), m_App(app)
 {
     SetSink(&m_Sink);
 }
@@ -49,15 +48,15 @@ CReceivNet::~CReceivNet()
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
     // The packet must come from the linked unit and be meant for this program.
-    if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_App.m_SendV7->m_Ident))
+    if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_App.SendV7()->m_Ident))
         return;
     m_App.QueueV7(pack);
 }
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 {
-    const CIdentV7& unit = m_App.m_SendV7->m_Ident;
+    const CIdentV7& unit = m_App.SendV7()->m_Ident;
     if (node.GetNode() == unit.GetNode() || (node.GetNode() == 0 && node.GetDev() == 0))
-        return m_App.m_SendV7.get();
+        return m_App.SendV7();
     return nullptr;
 }

@@ -1,33 +1,33 @@
 #pragma once
 // The application's V7 link: a dialog of the configurator talks to one lift unit in the
 // unit protocol through the dispatch server, whose port for lift units forwards the
-// packets. Open between MerovaxApp::StartV7 and StopV7, one unit and one dialog at a time.
+// packets. Open between CAppHost::StartV7 and StopV7, one unit and one dialog at a time.
 
-#include "shell/MerovaxLogs.h"
+#include "host/ErrLog.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 
-class MerovaxApp;
+class CAppHost;
 
 // The link's reports: lines of the application's error log, an error shown as well, the
 // packets to its unit packet log (while the logs are open).
 class CAppLinkSink : public CBadLogSink
 {
 public:
-    explicit CAppLinkSink(MerovaxApp& app) : m_App(app) {}
+    explicit CAppLinkSink(CAppHost& app) : m_App(app) {}
     void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
 private:
-    CBadLog* Log() override;
+    CErrLog* Log() override;
 
-    MerovaxApp& m_App;
+    CAppHost& m_App;
 };
 
 // The sender: queue, send window, resends; its peer is the server's unit port.
 class CSendNet : public CSendV7
 {
 public:
-    CSendNet(MerovaxApp& app, BasePoolThread* pool);
+    CSendNet(CAppHost& app, BasePoolThread* pool);
     ~CSendNet() override;
 
     // The unit stopped answering: NO_LINK to the linked dialog.
@@ -35,7 +35,7 @@ public:
     CReceivV7* GetReceiv() override;
 
 private:
-    MerovaxApp& m_App;
+    CAppHost& m_App;
     CAppLinkSink m_Sink{m_App};
 };
 
@@ -43,7 +43,7 @@ private:
 class CReceivNet : public CReceivV7
 {
 public:
-    CReceivNet(MerovaxApp& app, BasePoolThread* pool);
+    CReceivNet(CAppHost& app, BasePoolThread* pool);
     ~CReceivNet() override;
 
     // Only a packet from the linked unit to this program, while a dialog is linked: queued,
@@ -53,6 +53,6 @@ public:
     CSendV7* GetSend(const CIdentV7& node) override;
 
 private:
-    MerovaxApp& m_App;
+    CAppHost& m_App;
     CAppLinkSink m_Sink{m_App};
 };

@@ -1,7 +1,7 @@
 #include "v7link/MQTTBatch.h"
 
 #include "strings/LURes.h"
-#include "shell/MerovaxApp.h"
+#include "host/AppHost.h"
 #include "pages/PageLayout.h"
 
 #include "text/StringTable.h"
@@ -47,7 +47,7 @@ void ChangMQTT::CLBNVRAM::SetMQTT()
 }
 
 ChangMQTT::ChangMQTT(MQTTLU* dialog)
-    : CReporting<CChangRun>(dialog, wxGetApp().m_Pool.get(), "ChangMQTT::PacketProc", L"ChangMQTT")
+    : CReporting<CChangRun>(dialog, AppHost().Pool(), "ChangMQTT::PacketProc", L"ChangMQTT")
 {
     AddSecret(CUnitMqtt::s_Password, CUnitMqtt::s_Password + CUnitMqtt::s_TextLen - 1);
 }

@@ -59,6 +59,10 @@ public:
     static constexpr uint32_t s_FlagHidden = 0x80000000u;
 };
 
+// The Lift column of an event whose lift the structure does not hold: its code (empty for
+// code 0, a record of no lift). The live journal and the server's journal tell it alike.
+DBString UnknownLift(int codLift);
+
 // Records fetched during the open query, by record number; owns its copies.
 class CArrLogEvent
 {

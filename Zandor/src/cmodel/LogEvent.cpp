@@ -4,7 +4,6 @@
 
 #include "base/ErrorXML.h"
 #include "disp/MesDisp.h"
-#include "session/EventQueue.h"
 #include "text/StringTable.h"
 
 using namespace TAVRCloud;
@@ -55,6 +54,13 @@ DBString LogEvent::MesRec() const
     if (m_Lift != nullptr)
         return CLiftB::nameTypDev(m_Lift->m_TypLift);
     return _S_(42000);
+}
+
+DBString UnknownLift(int codLift)
+{
+    if (codLift == 0)
+        return DBString();
+    return DBString().Format(_S_(36793).c_str(), codLift);
 }
 
 DBString LogEvent::LiftID() const

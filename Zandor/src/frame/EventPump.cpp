@@ -1,6 +1,7 @@
 #include "frame/EventPump.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "journal/JourFile.h"
 #include "session/EventQueue.h"
 #include "text/StringTable.h"
 

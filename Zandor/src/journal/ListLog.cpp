@@ -4,7 +4,7 @@
 #include "frame/FrameHost.h"
 #include "journal/JournalRules.h"
 #include "lift/LiftMenu.h"
-#include "session/EventQueue.h"
+#include "journal/JourFile.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"

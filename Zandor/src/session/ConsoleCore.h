@@ -9,6 +9,7 @@
 #include "ZandorCore.h"
 #include "cmodel/CloudStrPult.h"
 #include "connect/ConnectSeam.h"
+#include "journal/JourFile.h"
 #include "model/MessageCatalogue.h"
 #include "session/AppServices.h"
 #include "session/EventQueue.h"

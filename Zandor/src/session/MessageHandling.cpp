@@ -2,6 +2,7 @@
 // go into the input queue, the opening and closing of the session by the server are acted
 // on, selection replies are collected, bus packets go to the started tools and voice to
 // the intercom. Runs on the receive thread; it touches no window.
+#include "journal/JourFile.h"
 #include "session/EventQueue.h"
 #include "session/RemoteDisp.h"
 

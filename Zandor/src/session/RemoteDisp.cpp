@@ -4,6 +4,7 @@
 
 #include "ZandorLogs.h"
 #include "cmodel/CloudStrPult.h"
+#include "journal/JourFile.h"
 #include "disp/BulkTCP.h"
 
 #include "base/ErrorXML.h"
