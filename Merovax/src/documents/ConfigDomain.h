@@ -12,6 +12,7 @@
 #include "documents/XmlDoc.h"
 
 #include "base/ErrorXML.h"
+#include "base/NodeXML.h"
 #include "text/DBString.h"
 #include "v7/KeySys.h"
 
@@ -296,6 +297,10 @@ public:
 private:
     void Fresh();
     void Hold(xmlDoc* doc);
+    int LoadNumber(xmlNode* e, const char* attribute, int lo, int hi, int def);
+
+    // The numbers refused at the last reading: a save leaves their text as the server held it.
+    TAVRCloud::CUnreadAttrs m_Unread;
 };
 
 }  // namespace TAVRDomain
