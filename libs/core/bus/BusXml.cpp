@@ -625,7 +625,7 @@ void CLinkVUV::XMLUpdate()
         if (!KeepsUnread(attribute, ip.m_Value == 0))
             X::XMLUpdateString(m_pElem, ip.GetString(), E, attribute);
     };
-    X::XMLUpdateInteger(m_pElem, m_Number, E, "Number", false);
+    number(m_Number, "Number");
     number(m_UM, "UM");
     number(m_Slot, "Slot");
     address(m_IP, "IP");
