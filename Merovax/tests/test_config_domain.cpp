@@ -137,6 +137,44 @@ TEST(ConfigDomain, NumbersPastTheirFieldAreToldAndKeptAsWritten)
     }
 }
 
+// The gateways and the allowed addresses are read whole as well: "300.1.2.3" is no gateway
+// 44.1.2.3; each is told and kept as the server held it.
+TEST(ConfigDomain, AddressesPastTheirOctetsAreToldAndKeptAsWritten)
+{
+    Env env;
+    struct Row
+    {
+        const char* element;
+        const char* attribute;
+        const char* text;
+        int absent;
+        int (*get)(CConfigDomain&);
+    } rows[] = {
+        {"TAVRDOMAIN", "GTW1", "300.1.2.3", 0, [](CConfigDomain& d) { return d.GTW1; }},
+        {"TAVRDOMAIN", "GTW2", "1.2.3.4junk", 0, [](CConfigDomain& d) { return d.GTW2; }},
+        {"TAVRDOMAIN", "GTW3", "-1.2.3.4", 0, [](CConfigDomain& d) { return d.GTW3; }},
+        {"CfgIP", "IP", "1.2.3.256", 0, [](CConfigDomain& d) { return d.IPEntry(0)->IP; }},
+        {"CfgIP", "Mask", "255.255.255", -1, [](CConfigDomain& d) { return d.IPEntry(0)->Mask; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.attribute) + "=" + r.text);
+        TavrMessageBoxScript boxes;
+        const std::string bad = std::string(r.attribute) + "=\"" + r.text + "\"";
+        const bool root = std::string(r.element) == "TAVRDOMAIN";
+        CConfigDomain d;
+        const std::string entry = std::string(r.attribute) == "IP" ? bad : "IP=\"10.0.0.0\" " + (root ? "" : bad);
+        d.XMLLoadStr(("<TAVRDOMAIN " + (root ? bad : std::string()) + "><CfgIP " + entry + "/></TAVRDOMAIN>").c_str());
+        ASSERT_EQ(d.IPCount(), 1u);
+        EXPECT_EQ(r.get(d), r.absent);
+        EXPECT_EQ(env.LogWith("Element " + std::string(r.element) + ", attribute " + r.attribute + ": the value \"" +
+                              r.text + "\"")
+                      .size(),
+                  1u);
+        d.IPEntry(0)->XMLUpdate();
+        EXPECT_NE(Save(d).find(bad), std::string::npos) << "kept as the server held it";
+    }
+}
+
 TEST(ConfigDomain, RoundTripKeepsWhatItDoesNotHandle)
 {
     Env env;

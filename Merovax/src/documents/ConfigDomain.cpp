@@ -33,6 +33,15 @@ bool IsElem(const xmlNode* n, const char* name)
     return X::IsElem(n, name);
 }
 
+// A value of the document outside its field (a port past 65535, an address past its
+// octets, a choice past its list) or with letters after it is told in the error log and on
+// screen, and read as the field's absent value.
+void TellRefused(const DBString& words)
+{
+    if (CBadLog* log = MerovaxBadLog())
+        log->Put(words, true);
+}
+
 }  // namespace
 
 void CNodeDomainCFGArray::Clear()
@@ -96,20 +105,21 @@ bool CPermissibleIP::IsMapped(const in6_addr& a)
 void CPermissibleIP::XMLLoad(xmlNode* e)
 {
     m_Elem = e;
-    IP = X::XMLLoadIP(e, s_CfgIP, s_IP, 0);
+    m_Unread.Clear();
+    IP = m_Unread.Address(e, s_CfgIP, s_IP, 0, TellRefused);
     IPv6 = X::XMLLoadIPv6(e, s_CfgIP, s_IPv6);
-    Mask = X::XMLLoadIP(e, s_CfgIP, s_Mask, -1);
+    Mask = m_Unread.Address(e, s_CfgIP, s_Mask, -1, TellRefused);
     Pref = X::XMLLoadInteger(e, s_CfgIP, s_Pref, 0);
     Note = X::XMLLoadString(e, s_CfgIP, s_Note, true);
 }
 
 void CPermissibleIP::XMLUpdate()
 {
-    X::XMLUpdateIP(m_Elem, IP, s_CfgIP, s_IP, false);
+    m_Unread.UpdateIP(m_Elem, IP, 0, s_CfgIP, s_IP, false);
     X::XMLUpdateIPv6(m_Elem, IPv6, s_CfgIP, s_IPv6);
     // An absent mask reads as 255.255.255.255, so a zero mask is written out: removed, it
     // would come back as a single host.
-    X::XMLUpdateIP(m_Elem, Mask, s_CfgIP, s_Mask, true);
+    m_Unread.UpdateIP(m_Elem, Mask, -1, s_CfgIP, s_Mask, true);
     X::XMLUpdateInteger(m_Elem, Pref, s_CfgIP, s_Pref, false);
     X::XMLUpdateString(m_Elem, Note, s_CfgIP, s_Note);
 }
@@ -285,15 +295,14 @@ void CDomainCFG::XMLLoad()
     SortKeyByWeight();
 }
 
-// A number of the document outside its field (a port past 65535, an identifier past the
-// nodes, a choice past its list) or with letters after it is told in the error log and on
-// screen, and read as the field's absent value.
 int CDomainCFG::LoadNumber(xmlNode* e, const char* attribute, int lo, int hi, int def)
 {
-    return m_Unread.Number(e, R, attribute, lo, hi, def, [](const DBString& words) {
-        if (CBadLog* log = MerovaxBadLog())
-            log->Put(words, true);
-    });
+    return m_Unread.Number(e, R, attribute, lo, hi, def, TellRefused);
+}
+
+int CDomainCFG::LoadAddress(xmlNode* e, const char* attribute)
+{
+    return m_Unread.Address(e, R, attribute, 0, TellRefused);
 }
 
 void CDomainCFG::XMLLoad(xmlNode* e)
@@ -323,9 +332,9 @@ void CDomainCFG::XMLLoad(xmlNode* e)
     EnableProt1 = X::XMLLoadBool(e, R, s_EnableProt1, false);
     EnableProt2 = X::XMLLoadBool(e, R, s_EnableProt2, false);
     EnableProt3 = X::XMLLoadBool(e, R, s_EnableProt3, false);
-    GTW1 = X::XMLLoadIP(e, R, s_GTW1, 0);
-    GTW2 = X::XMLLoadIP(e, R, s_GTW2, 0);
-    GTW3 = X::XMLLoadIP(e, R, s_GTW3, 0);
+    GTW1 = LoadAddress(e, s_GTW1);
+    GTW2 = LoadAddress(e, s_GTW2);
+    GTW3 = LoadAddress(e, s_GTW3);
     EnableSMS = X::XMLLoadBool(e, R, s_EnableSMS, false);
     SmsFone = X::XMLLoadString(e, R, s_SmsFone, true);
     Com = X::XMLLoadString(e, R, s_Com, true);
@@ -409,9 +418,9 @@ void CDomainCFG::XMLUpdate()
     X::XMLUpdateBool(e, EnableProt1, R, s_EnableProt1, false);
     X::XMLUpdateBool(e, EnableProt2, R, s_EnableProt2, false);
     X::XMLUpdateBool(e, EnableProt3, R, s_EnableProt3, false);
-    X::XMLUpdateIP(e, GTW1, R, s_GTW1, false);
-    X::XMLUpdateIP(e, GTW2, R, s_GTW2, false);
-    X::XMLUpdateIP(e, GTW3, R, s_GTW3, false);
+    m_Unread.UpdateIP(e, GTW1, 0, R, s_GTW1, false);
+    m_Unread.UpdateIP(e, GTW2, 0, R, s_GTW2, false);
+    m_Unread.UpdateIP(e, GTW3, 0, R, s_GTW3, false);
     X::XMLUpdateBool(e, EnableSMS, R, s_EnableSMS, false);
     X::XMLUpdateString(e, SmsFone, R, s_SmsFone);
     X::XMLUpdateString(e, Com, R, s_Com);

@@ -303,6 +303,19 @@ void CUnreadAttrs::UpdateInteger(xmlNode* node, int value, int def, const char* 
     CNodeXML::XMLUpdateInteger(node, value, element, attribute, always);
 }
 
+void CUnreadAttrs::UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute,
+                            bool always) const
+{
+    if (value == def && Has(attribute))
+        return;
+    CNodeXML::XMLUpdateIP(node, value, element, attribute, always);
+}
+
+bool CUnreadAttrs::HasAttribute(xmlNode* node, const char* attribute)
+{
+    return static_cast<bool>(Attr(node, attribute));
+}
+
 bool CNodeXML::XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,
                            DBString* refusal)
 {

@@ -117,13 +117,30 @@ public:
         }
         return v;
     }
+    // A dotted IPv4 address as XMLLoadIP holds it (`def` when absent), read whole.
+    template <typename Tell>
+    int Address(xmlNode* node, const char* element, const char* attribute, int def, Tell&& tell)
+    {
+        std::uint32_t v = 0;
+        DBString words;
+        if (!CNodeXML::XMLLoadIPv4(node, element, attribute, v, &words))
+        {
+            m_Names.emplace_back(attribute);
+            tell(words);
+            return def;
+        }
+        return v == 0 && !HasAttribute(node, attribute) ? def : static_cast<int>(v);
+    }
     void Clear() { m_Names.clear(); }
     bool Has(const char* attribute) const;
+    // XMLUpdateIP, but for an attribute refused on reading whose field still holds `def`.
+    void UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute, bool always) const;
     // XMLUpdateInteger, but for an attribute refused on reading whose field still holds `def`.
     void UpdateInteger(xmlNode* node, int value, int def, const char* element, const char* attribute,
                        bool always) const;
 
 private:
+    static bool HasAttribute(xmlNode* node, const char* attribute);
     std::vector<std::string> m_Names;
 };
 
