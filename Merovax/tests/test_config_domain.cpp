@@ -7,6 +7,7 @@
 #include "base/Utils.h"
 #include "support/WriteFaults.h"
 #include "text/StringTable.h"
+#include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,91 @@ TEST(ConfigDomain, TotInterfIsClamped)
         CConfigDomain d;
         d.XMLLoadStr((std::string("<TAVRDOMAIN TotInterf=\"") + text + "\"/>").c_str());
         EXPECT_EQ(d.TotInterf, want) << text;
+    }
+}
+
+// A number of the settings document past its field, or with letters after it, is told in the
+// error log and on screen and read as the field's absent value (never 70000 as 4464, "48000x"
+// as 48000); a save leaves the text the server held until the field is given a value.
+TEST(ConfigDomain, NumbersPastTheirFieldAreToldAndKeptAsWritten)
+{
+    Env env;
+    struct Row
+    {
+        const char* attribute;
+        int hi;
+        int absent;
+        int CConfigDomain::*field;
+    } rows[] = {
+        {"UDPHubrik", 65535, 0, &CConfigDomain::UDPHubrik},   {"TCPHubrik", 65535, 0, &CConfigDomain::TCPHubrik},
+        {"UDPLU", 65535, 0, &CConfigDomain::UDPLU},           {"UDPVoice", 65535, 0, &CConfigDomain::UDPVoice},
+        {"UDPDrv", 65535, 0, &CConfigDomain::UDPDrv},         {"UDPTestSIP", 65535, 0, &CConfigDomain::UDPTestSIP},
+        {"PortMail", 65535, 0, &CConfigDomain::PortMail},     {"PortHTTP", 65535, 40080, &CConfigDomain::PortHTTP},
+        {"PortHTTPS", 65535, 40443, &CConfigDomain::PortHTTPS}, {"OwnIdent", 16711678, 0, &CConfigDomain::OwnIdent},
+        {"TypLogSQL", 3, 0, &CConfigDomain::TypLogSQL},       {"ModeSecurity", 1, 0, &CConfigDomain::ModeSecurity},
+        {"DelaySIP", 240, 0, &CConfigDomain::DelaySIP},
+    };
+    for (const Row& r : rows) {
+        {
+            CConfigDomain d;
+            d.XMLLoadStr((std::string("<TAVRDOMAIN ") + r.attribute + "=\"" + std::to_string(r.hi) + "\"/>").c_str());
+            EXPECT_EQ(d.*r.field, r.hi) << r.attribute;
+        }
+        for (const std::string& text : {std::to_string(r.hi + 1), std::to_string(r.hi) + "x", std::string("-1"),
+                                        std::string("4294967297")}) {
+            SCOPED_TRACE(std::string(r.attribute) + "=" + text);
+            TavrMessageBoxScript boxes;
+            const std::string bad = std::string(r.attribute) + "=\"" + text + "\"";
+            CConfigDomain d;
+            d.XMLLoadStr(("<TAVRDOMAIN " + bad + "/>").c_str());
+            EXPECT_EQ(d.*r.field, r.absent);
+            const std::string words = "Element TAVRDOMAIN, attribute " + std::string(r.attribute) + ": the value \"" +
+                                      text + "\" is ";
+            EXPECT_EQ(env.LogWith(words).size(), 1u);
+            const std::string shown = boxes.LastText().utf8_string();
+            EXPECT_EQ(shown.rfind(words, 0), 0u) << shown;
+            EXPECT_NE(Save(d).find(bad), std::string::npos) << "kept as the server held it";
+            d.*r.field = r.absent == 0 ? 1 : 0;
+            EXPECT_EQ(Save(d).find(bad), std::string::npos) << "a value given replaces it";
+        }
+    }
+}
+
+// The gateways and the allowed addresses are read whole as well: "300.1.2.3" is no gateway
+// 44.1.2.3; each is told and kept as the server held it.
+TEST(ConfigDomain, AddressesPastTheirOctetsAreToldAndKeptAsWritten)
+{
+    Env env;
+    struct Row
+    {
+        const char* element;
+        const char* attribute;
+        const char* text;
+        int absent;
+        int (*get)(CConfigDomain&);
+    } rows[] = {
+        {"TAVRDOMAIN", "GTW1", "300.1.2.3", 0, [](CConfigDomain& d) { return d.GTW1; }},
+        {"TAVRDOMAIN", "GTW2", "1.2.3.4junk", 0, [](CConfigDomain& d) { return d.GTW2; }},
+        {"TAVRDOMAIN", "GTW3", "-1.2.3.4", 0, [](CConfigDomain& d) { return d.GTW3; }},
+        {"CfgIP", "IP", "1.2.3.256", 0, [](CConfigDomain& d) { return d.IPEntry(0)->IP; }},
+        {"CfgIP", "Mask", "255.255.255", -1, [](CConfigDomain& d) { return d.IPEntry(0)->Mask; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.attribute) + "=" + r.text);
+        TavrMessageBoxScript boxes;
+        const std::string bad = std::string(r.attribute) + "=\"" + r.text + "\"";
+        const bool root = std::string(r.element) == "TAVRDOMAIN";
+        CConfigDomain d;
+        const std::string entry = std::string(r.attribute) == "IP" ? bad : "IP=\"10.0.0.0\" " + (root ? "" : bad);
+        d.XMLLoadStr(("<TAVRDOMAIN " + (root ? bad : std::string()) + "><CfgIP " + entry + "/></TAVRDOMAIN>").c_str());
+        ASSERT_EQ(d.IPCount(), 1u);
+        EXPECT_EQ(r.get(d), r.absent);
+        EXPECT_EQ(env.LogWith("Element " + std::string(r.element) + ", attribute " + r.attribute + ": the value \"" +
+                              r.text + "\"")
+                      .size(),
+                  1u);
+        d.IPEntry(0)->XMLUpdate();
+        EXPECT_NE(Save(d).find(bad), std::string::npos) << "kept as the server held it";
     }
 }
 

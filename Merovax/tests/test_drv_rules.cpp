@@ -338,6 +338,24 @@ protected:
     CDispCfg local;
 };
 
+// The device type of a memory copy file comes from its whole two-digit extension; a name
+// whose digits run on or stop short names no type (a reader of leading digits took "N39x"
+// for a controller of type 39).
+TEST(CopyFile, TheTypeIsTheWholeTwoDigitExtension)
+{
+    const struct
+    {
+        const char* path;
+        int type;
+    } rows[] = {
+        {"/h/TAVR/NVRAM/lobby.N39", 39}, {"lobby.N50", 50}, {"a.b/lobby.N05", 5},  {"lobby.N39x", -1},
+        {"lobby.N3", -1},                {"lobby.N", -1},   {"lobby.N+9", -1},     {"lobby.N-1", -1},
+        {"lobby.N 9", -1},               {"lobby", -1},     {"a.N39/lobby", -1},   {"lobby.N390", -1},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(NvramFileType(r.path), r.type) << r.path;
+}
+
 TEST_F(CopyView, ImageLoadSaveAndBounds)
 {
     CAnalogNVRAM m;

@@ -219,14 +219,54 @@ TEST(BusControllerConfig, NetworkKeyIsReEncipheredWithAFreshHalf)
     c.pult.KeyNet[0] = 0;
     c.pult.Save(first);
     EXPECT_EQ(Attr(first, "<TabLinkVUV", "KeyNet"), "<none>");
-    // A short or non-hexadecimal text: the missing bytes are 0 before deciphering.
-    Config odd;
-    odd.pult.Load(1, 5, "<TabLinkVUV KeyNet=\"zz1\"/>");
-    unsigned char block[8] = {0, 1, 0, 0, 0, 0, 0, 0};
-    CIdeaCtx ctx;
-    ctx.Key(CSlot::s_KeyNet);
-    ctx.Decrypt(block, block, 1);
-    EXPECT_EQ(std::vector<int>(odd.pult.KeyNet, odd.pult.KeyNet + 4), std::vector<int>(block, block + 4));
+}
+
+// A key text that is not sixteen hexadecimal digits deciphers into no key anybody set: it is
+// refused with a word that does not show it, the controller has no key from it, and a save
+// leaves the text as the server held it (a key read from its pairs' leading digits, "-1" as
+// 0xFF, would be given to the controller by the next save).
+TEST(BusControllerConfig, AKeyTextThatIsNoKeyIsToldAndKeptAsWritten)
+{
+    Env env;
+    const unsigned char key[4] = {0x21, 0x43, 0x65, 0x87};
+    const unsigned char filler[4] = {1, 2, 3, 4};
+    std::string good = Encipher(key, filler);
+    std::string shortOne = good.substr(0, 15), longOne = good + "0", signed_ = good, blank = good;
+    signed_.replace(2, 2, "-1");
+    blank.replace(4, 1, " ");
+    for (const std::string& text : {std::string("zz1"), shortOne, longOne, signed_, blank, good.substr(0, 14) + "1g"}) {
+        SCOPED_TRACE(text);
+        struct Telling : CDispVUV
+        {
+            std::vector<std::wstring> told;
+            void PutLog(const wchar_t* t, bool show) override
+            {
+                if (show)
+                    told.emplace_back(t);
+            }
+        } disp;
+        CPultVUV pult(&disp);
+        pult.Load(1, 5, ("<TabLinkVUV KeyNet=\"" + text + "\"/>").c_str());
+        EXPECT_FALSE(pult.IsKeySet());
+        ASSERT_EQ(disp.told.size(), 1u);
+        EXPECT_EQ(disp.told[0], L"Element TabLinkVUV, attribute KeyNet: the value is no key of 16 hexadecimal digits "
+                                L"and was not read");
+        std::string saved;
+        pult.Save(saved);
+        EXPECT_EQ(Attr(saved, "<TabLinkVUV", "KeyNet"), text);
+        // A key set in the configurator replaces it.
+        CSlot::GenKeyNet("phrase", pult.KeyNet);
+        pult.Save(saved);
+        EXPECT_EQ(Attr(saved, "<TabLinkVUV", "KeyNet").size(), 16u);
+        EXPECT_NE(Attr(saved, "<TabLinkVUV", "KeyNet"), text);
+    }
+    // Either letter case is a hexadecimal digit.
+    Config lower;
+    std::string small = good;
+    for (char& ch : small)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    lower.pult.Load(1, 5, ("<TabLinkVUV KeyNet=\"" + small + "\"/>").c_str());
+    EXPECT_EQ(std::vector<int>(lower.pult.KeyNet, lower.pult.KeyNet + 4), std::vector<int>({0x21, 0x43, 0x65, 0x87}));
 }
 
 }  // namespace

@@ -413,6 +413,19 @@ TEST(ConnRules, RowsCodesAndTheDropBody)
     EXPECT_EQ(ErrorOf([] { CConnRules::Parse("<Clients>"); }), "Error loadXML");
 
     EXPECT_EQ(CConnRules::DelBody(5), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DelConnection Cod=\"5\"/>");
+
+    // A code that is no number of its own is told and leaves its row undroppable: "12x" is
+    // no connection 12.
+    for (const char* code : {"12x", " 12", "-3", "99999999999999999999", "0x1F", ""}) {
+        std::vector<DBString> refused;
+        const std::vector<CConnRow> bad =
+            CConnRules::Parse(std::string("<Clients><Cli Team=\"t\" CodConn=\"") + code + "\"/></Clients>", &refused);
+        ASSERT_EQ(bad.size(), 1u) << code;
+        EXPECT_EQ(bad[0].code, 0) << code;
+        ASSERT_EQ(refused.size(), 1u) << code;
+        EXPECT_EQ(refused[0].ToStr().rfind(std::string("Element Cli, attribute CodConn: the value \"") + code, 0), 0u)
+            << refused[0].ToStr();
+    }
 }
 
 TEST(TestSIPRules, ChecksAndTheRequest)

@@ -157,6 +157,63 @@ TEST(Units, BusNetworkUnits)
     EXPECT_EQ(env.LogWith("Error loadXML"), std::vector<std::string>{"Error loadXML"});
 }
 
+// A unit list's value outside its field, or with letters after it, is told in the error log
+// with its element and attribute and read as none: never as the node, port or state it would
+// wrap into, nor as the day a 32nd would carry over into; a bus unit's address part past its
+// byte never spills into its neighbour.
+TEST(Units, ValuesPastTheirFieldAreToldAndReadAsNone)
+{
+    Env env;
+    struct Row
+    {
+        const char* element;  // "Unit" of the V7 list, "Term" under it, or "Zevr" for a bus unit
+        const char* attribute;
+        const char* text;
+        int (*get)(Unit7Array&, UnitZevrArray&);
+    } rows[] = {
+        {"Unit", "Ident", "16711679", [](Unit7Array& l, UnitZevrArray&) { return l[0]->Ident.GetNode(); }},
+        {"Unit", "Ident", "4294968296", [](Unit7Array& l, UnitZevrArray&) { return l[0]->Ident.GetNode(); }},
+        {"Unit", "Ident", "1001x", [](Unit7Array& l, UnitZevrArray&) { return l[0]->Ident.GetNode(); }},
+        {"Unit", "Port", "70000", [](Unit7Array& l, UnitZevrArray&) { return l[0]->UDPPort; }},
+        {"Unit", "Port", "48100ab", [](Unit7Array& l, UnitZevrArray&) { return l[0]->UDPPort; }},
+        {"Unit", "Status", "5", [](Unit7Array& l, UnitZevrArray&) { return l[0]->Status; }},
+        {"Unit", "Status", "3x", [](Unit7Array& l, UnitZevrArray&) { return l[0]->Status; }},
+        {"Unit", "LastIP", "32.01.2024 10:00:00",
+         [](Unit7Array& l, UnitZevrArray&) { return static_cast<int>(l[0]->DataSet.GetTime()); }},
+        {"Unit", "LastInp", "05.03.2024 14:07:09x",
+         [](Unit7Array& l, UnitZevrArray&) { return static_cast<int>(l[0]->DataLast.GetTime()); }},
+        {"Term", "LastInp", "05.03.2024 25:00:00",
+         [](Unit7Array& l, UnitZevrArray&) { return static_cast<int>(l[0]->m_Terms.at(1).LastInp.GetTime()); }},
+        {"Zevr", "SubNet", "256", [](Unit7Array&, UnitZevrArray& z) { return z[0]->Ident.GetNode(); }},
+        {"Zevr", "UM", "2x", [](Unit7Array&, UnitZevrArray& z) { return z[0]->Ident.GetNode(); }},
+        {"Zevr", "Slot", "-1", [](Unit7Array&, UnitZevrArray& z) { return z[0]->Ident.GetNode(); }},
+        {"Zevr", "Address", "260", [](Unit7Array&, UnitZevrArray& z) { return z[0]->Ident.GetNode(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.element) + "." + r.attribute + "=" + r.text);
+        const std::string bad = std::string(r.attribute) + "=\"" + r.text + "\"";
+        Unit7Array list;
+        UnitZevrArray bus;
+        const std::string element = std::string(r.element) == "Zevr" ? "Unit" : r.element;
+        if (std::string(r.element) == "Zevr") {
+            std::string unit = "<Unit SubNet=\"0\" UM=\"0\" Slot=\"0\" Address=\"0\"/>";
+            const std::string was = std::string(r.attribute) + "=\"0\"";
+            unit.replace(unit.find(was), was.size(), bad);
+            ASSERT_TRUE(bus.XMLLoadUnit("<Status>" + unit + "</Status>"));
+            ASSERT_EQ(bus.size(), 1u);
+        } else {
+            const bool term = element == "Term";
+            list.XMLLoadUnit("<Status><Unit " + (term ? std::string() : bad) + "><Term Addr=\"1\" " +
+                             (term ? bad : std::string()) + "/></Unit></Status>");
+            ASSERT_EQ(list.size(), 1u);
+        }
+        EXPECT_EQ(r.get(list, bus), 0) << "none, never the value wrapped into the field";
+        const std::vector<std::string> told =
+            env.LogWith("Element " + element + ", attribute " + r.attribute + ": the value \"" + r.text + "\" is ");
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -87,6 +87,11 @@ void DeviceV5Container::XMLLoadCfgDrv(const std::string& path)
     ForEachSlot([](CSlot* s) { InitSlotParam(s); });
 }
 
+void DeviceV5Container::PutLog(const wchar_t* text, bool)
+{
+    Core().badLog.Put(DBString(text), false);
+}
+
 void DeviceV5Container::XMLLoadUnitZevr(const std::string& path)
 {
     using X = TAVRCloud::CNodeXML;
@@ -103,12 +108,24 @@ void DeviceV5Container::XMLLoadUnitZevr(const std::string& path)
     for (xmlNode* e = root->children; e != nullptr; e = e->next) {
         if (e->type != XML_ELEMENT_NODE || xmlStrcmp(e->name, BAD_CAST "Unit") != 0)
             continue;
-        const int missing = -0x7FFFFFFF;
-        const int subnet = X::XMLLoadInteger(e, "Unit", "SubNet", missing);
-        const int um = X::XMLLoadInteger(e, "Unit", "UM", missing);
-        const int slotNo = X::XMLLoadInteger(e, "Unit", "Slot", missing);
-        const int address = X::XMLLoadInteger(e, "Unit", "Address", missing);
-        if (subnet == missing || um == missing || slotNo == missing || address == missing)
+        // Each part of a unit's bus address is one byte: a part past it, or with letters
+        // after it, is told and the unit left out, never placed at the address it wraps into.
+        const int missing = -1;
+        bool whole = true;
+        const auto part = [&](const char* attribute) {
+            int v = missing;
+            DBString words;
+            if (!X::XMLLoadNumber(e, "Unit", attribute, 0, 255, missing, v, &words)) {
+                PutLog(words.c_str(), false);
+                whole = false;
+            }
+            return v;
+        };
+        const int subnet = part("SubNet");
+        const int um = part("UM");
+        const int slotNo = part("Slot");
+        const int address = part("Address");
+        if (!whole || subnet == missing || um == missing || slotNo == missing || address == missing)
             continue;
         const int typDev = X::XMLLoadInteger(e, "Unit", "TypDev", -1);
         CPult* pult = m_TabPult.FindPult(subnet);

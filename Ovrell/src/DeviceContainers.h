@@ -23,6 +23,10 @@ class DeviceV5Container : public CDisp
 public:
     ~DeviceV5Container() override;
 
+    // What the structure's loading tells (a number past its field, a node twice) goes to the
+    // loader's error log.
+    void PutLog(const wchar_t* text, bool show) override;
+
     // The bus structure file; every slot gets a ParamCSlot.
     void XMLLoadCfgDrv(const std::string& path);
     // The units of the unit list become devices of their slots.

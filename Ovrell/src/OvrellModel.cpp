@@ -6,6 +6,7 @@
 #include "base/BaseThread.h"
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
+#include "text/NumberText.h"
 #include "bus/Pult.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
@@ -189,7 +190,13 @@ Device::~Device()
 void Device::XMLLoad(xmlNode* unit)
 {
     using X = TAVRCloud::CNodeXML;
-    ident.Set(X::XMLLoadInteger(unit, "Unit", "Ident", 0), 0);
+    // A node number past the identifiers is told and names no unit, never the one it wraps into.
+    int node = 0;
+    DBString words;
+    if (!X::XMLLoadNumber(unit, "Unit", "Ident", static_cast<int>(s_RangeNode.lo), static_cast<int>(s_RangeNode.hi), 0,
+                          node, &words))
+        Core().badLog.Put(words, false);
+    ident.Set(node, 0);
     const DBString text = X::XMLLoadString(unit, "Unit", "Key", true);
     key.Clear();
     if (!text.empty())
@@ -248,8 +255,12 @@ void ServerCfg::XMLLoadFile(const char* path)
         xmlFreeDoc(doc);
         return;
     }
-    UDPLU = X::XMLLoadInteger(root, s_Root, "UDPLU", 0);
-    UDPDrv = X::XMLLoadInteger(root, s_Root, "UDPDrv", 0);
+    // A port past 65535 is told and no port, never the one it wraps into.
+    for (auto [attribute, port] : {std::pair{"UDPLU", &UDPLU}, std::pair{"UDPDrv", &UDPDrv}}) {
+        DBString words;
+        if (!X::XMLLoadNumber(root, s_Root, attribute, 0, static_cast<int>(s_RangePort.hi), 0, *port, &words))
+            BadPut(words.c_str());
+    }
     for (xmlNode* c = root->children; c != nullptr; c = c->next) {
         if (c->type != XML_ELEMENT_NODE || xmlStrcmp(c->name, BAD_CAST "Key") != 0)
             continue;

@@ -82,10 +82,17 @@ void CTeamB::XMLLoadG(xmlNode* e)
     XMLLoadTailG(e);
 }
 
+int CTeamB::LoadRanged(xmlNode* e, const char* attribute, int lo, int hi, int def)
+{
+    return m_Unread.Number(e, (DBString(s_Pult) + L" \"" + m_Name + L"\"").ToStr().c_str(), attribute, lo, hi, def,
+                           [this](const DBString& words) { PutRootLog(words); });
+}
+
 void CTeamB::XMLLoadHeadG(xmlNode* e)
 {
     const char* P = s_Pult;
     XMLBind(e);
+    m_Unread.Clear();
     m_RoomNames.Reset();
     m_Name = XMLLoadString(e, P, s_Name, true);
     TimeAsk = XMLLoadInteger(e, P, s_TimeAsk, 0);
@@ -116,8 +123,10 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
     }
     MaxVisibleRec = XMLLoadInteger(e, P, s_MaxVisibleRec, 0);
     GUID = XMLLoadGUID(e, P, s_GUID);
-    IntervSTAT = XMLLoadInteger(e, P, s_IntervSTAT, 0);
-    DivIntSTAT = XMLLoadInteger(e, P, s_DivIntSTAT, 0);
+    // Hours between statistics queries (0 none, up to a day), parts of an hour, the hours
+    // of day of the checks for lifts that have not moved, the kind of SIP connection.
+    IntervSTAT = LoadRanged(e, s_IntervSTAT, 0, 24, 0);
+    DivIntSTAT = LoadRanged(e, s_DivIntSTAT, 0, 6, 0);
     NameLock = XMLLoadString(e, P, s_NameLock, true);
     AvtoOpenNewErr = XMLLoadInteger(e, P, s_AvtoOpenNewErr, 0);
     AvtoCloseNewErr = XMLLoadInteger(e, P, s_AvtoCloseNewErr, 0);
@@ -148,9 +157,9 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
     DaySavVoice = XMLLoadInteger(e, P, s_DaySavVoice, 0);
     DaySavStat = XMLLoadInteger(e, P, s_DaySavStat, 0);
     Providers = XMLLoadInteger(e, P, s_Providers, 0);
-    FirstTestMove = DBTimeSpan(0, XMLLoadInteger(e, P, s_FirstTestMove, 8), 30, 0);
-    SecondTestMove = DBTimeSpan(0, XMLLoadInteger(e, P, s_SecondTestMove, 18), 30, 0);
-    TypConnSIP = XMLLoadInteger(e, P, s_TypConnSIP, 0);
+    FirstTestMove = DBTimeSpan(0, LoadRanged(e, s_FirstTestMove, 0, 23, 8), 30, 0);
+    SecondTestMove = DBTimeSpan(0, LoadRanged(e, s_SecondTestMove, 0, 23, 18), 30, 0);
+    TypConnSIP = LoadRanged(e, s_TypConnSIP, 0, 2, 0);
     OnAfterConfSIP = XMLLoadBool(e, P, s_OnAfterConfSIP, false);
     CodDTMF_SIP = XMLLoadInteger(e, P, s_CodDTMF_SIP, 0);
     DialUpSecSIP = XMLLoadInteger(e, P, s_DialUpSecSIP, 0);
@@ -220,8 +229,8 @@ void CTeamB::XMLUpdateG()
     XMLUpdateString(e, Timer.TimShortString(), P, s_Timer);
     XMLUpdateInteger(e, MaxVisibleRec, P, s_MaxVisibleRec, false);
     XMLUpdateString(e, GUID.ToString(), P, s_GUID);
-    XMLUpdateInteger(e, IntervSTAT, P, s_IntervSTAT, true);
-    XMLUpdateInteger(e, DivIntSTAT, P, s_DivIntSTAT, false);
+    m_Unread.UpdateInteger(e, IntervSTAT, 0, P, s_IntervSTAT, true);
+    m_Unread.UpdateInteger(e, DivIntSTAT, 0, P, s_DivIntSTAT, false);
     XMLUpdateString(e, NameLock, P, s_NameLock);
     XMLUpdateInteger(e, AvtoOpenNewErr, P, s_AvtoOpenNewErr, false);
     XMLUpdateInteger(e, AvtoCloseNewErr, P, s_AvtoCloseNewErr, true);
@@ -247,9 +256,9 @@ void CTeamB::XMLUpdateG()
     XMLUpdateInteger(e, DaySavVoice, P, s_DaySavVoice, true);
     XMLUpdateInteger(e, DaySavStat, P, s_DaySavStat, true);
     XMLUpdateInteger(e, Providers, P, s_Providers, false);
-    XMLUpdateInteger(e, FirstTestMove.GetHours(), P, s_FirstTestMove, false);
-    XMLUpdateInteger(e, SecondTestMove.GetHours(), P, s_SecondTestMove, false);
-    XMLUpdateInteger(e, TypConnSIP, P, s_TypConnSIP, false);
+    m_Unread.UpdateInteger(e, FirstTestMove.GetHours(), 8, P, s_FirstTestMove, false);
+    m_Unread.UpdateInteger(e, SecondTestMove.GetHours(), 18, P, s_SecondTestMove, false);
+    m_Unread.UpdateInteger(e, TypConnSIP, 0, P, s_TypConnSIP, false);
     XMLUpdateBool(e, OnAfterConfSIP, P, s_OnAfterConfSIP, false);
     XMLUpdateInteger(e, CodDTMF_SIP, P, s_CodDTMF_SIP, false);
     XMLUpdateInteger(e, DialUpSecSIP, P, s_DialUpSecSIP, false);

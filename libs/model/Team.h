@@ -168,6 +168,10 @@ public:
     static constexpr const char* ElementName() { return s_Pult; }
 
 private:
+    // A number of the element within its field's range; one that is none is told in the
+    // root's log, read as `def`, and left in the element as written by the next update.
+    int LoadRanged(xmlNode* e, const char* attribute, int lo, int hi, int def);
+    TAVRCloud::CUnreadAttrs m_Unread;
     // The control rooms' names while the team's element is loaded (from XMLLoadHeadG to
     // XMLLoadTailG), for the repeated-name check of each new room.
     CNodeNames m_RoomNames{m_Child};

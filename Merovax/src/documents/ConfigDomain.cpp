@@ -4,6 +4,7 @@
 
 #include "base/NodeXML.h"
 #include "base/Utils.h"
+#include "text/NumberText.h"
 #include "v7/IdentV7.h"
 
 
@@ -30,6 +31,15 @@ xmlNode* NewChild(xmlNode* parent, const char* name)
 bool IsElem(const xmlNode* n, const char* name)
 {
     return X::IsElem(n, name);
+}
+
+// A value of the document outside its field (a port past 65535, an address past its
+// octets, a choice past its list) or with letters after it is told in the error log and on
+// screen, and read as the field's absent value.
+void TellRefused(const DBString& words)
+{
+    if (CBadLog* log = MerovaxBadLog())
+        log->Put(words, true);
 }
 
 }  // namespace
@@ -95,20 +105,21 @@ bool CPermissibleIP::IsMapped(const in6_addr& a)
 void CPermissibleIP::XMLLoad(xmlNode* e)
 {
     m_Elem = e;
-    IP = X::XMLLoadIP(e, s_CfgIP, s_IP, 0);
+    m_Unread.Clear();
+    IP = m_Unread.Address(e, s_CfgIP, s_IP, 0, TellRefused);
     IPv6 = X::XMLLoadIPv6(e, s_CfgIP, s_IPv6);
-    Mask = X::XMLLoadIP(e, s_CfgIP, s_Mask, -1);
+    Mask = m_Unread.Address(e, s_CfgIP, s_Mask, -1, TellRefused);
     Pref = X::XMLLoadInteger(e, s_CfgIP, s_Pref, 0);
     Note = X::XMLLoadString(e, s_CfgIP, s_Note, true);
 }
 
 void CPermissibleIP::XMLUpdate()
 {
-    X::XMLUpdateIP(m_Elem, IP, s_CfgIP, s_IP, false);
+    m_Unread.UpdateIP(m_Elem, IP, 0, s_CfgIP, s_IP, false);
     X::XMLUpdateIPv6(m_Elem, IPv6, s_CfgIP, s_IPv6);
     // An absent mask reads as 255.255.255.255, so a zero mask is written out: removed, it
     // would come back as a single host.
-    X::XMLUpdateIP(m_Elem, Mask, s_CfgIP, s_Mask, true);
+    m_Unread.UpdateIP(m_Elem, Mask, -1, s_CfgIP, s_Mask, true);
     X::XMLUpdateInteger(m_Elem, Pref, s_CfgIP, s_Pref, false);
     X::XMLUpdateString(m_Elem, Note, s_CfgIP, s_Note);
 }
@@ -238,6 +249,7 @@ void CDomainCFG::Clear()
     m_Child.Clear();
     m_IPs.Clear();
     m_Owner = nullptr;
+    m_Unread.Clear();
     Fresh();
 }
 
@@ -283,9 +295,20 @@ void CDomainCFG::XMLLoad()
     SortKeyByWeight();
 }
 
+int CDomainCFG::LoadNumber(xmlNode* e, const char* attribute, int lo, int hi, int def)
+{
+    return m_Unread.Number(e, R, attribute, lo, hi, def, TellRefused);
+}
+
+int CDomainCFG::LoadAddress(xmlNode* e, const char* attribute)
+{
+    return m_Unread.Address(e, R, attribute, 0, TellRefused);
+}
+
 void CDomainCFG::XMLLoad(xmlNode* e)
 {
     m_Elem = e;
+    m_Unread.Clear();
     SrvState = X::XMLLoadInteger(e, R, s_SrvState, 0);
     MSQL = X::XMLLoadString(e, R, s_MSQL, true);
     DrvODBC = X::XMLLoadString(e, R, s_DrvODBC, true);
@@ -297,21 +320,21 @@ void CDomainCFG::XMLLoad(xmlNode* e)
     Trust = X::XMLLoadBool(e, R, s_Trust, false);
     NoCreateDB = X::XMLLoadBool(e, R, s_NoCreateDB, false);
     LocalTime = X::XMLLoadBool(e, R, s_LocalTime, false);
-    TypLogSQL = X::XMLLoadInteger(e, R, s_TypLogSQL, 0);
+    TypLogSQL = LoadNumber(e, s_TypLogSQL, 0, 3, 0);
     TotInterf = std::clamp(X::XMLLoadInteger(e, R, s_TotInterf, 1), 1, 3);
-    UDPHubrik = X::XMLLoadInteger(e, R, s_UDPHubrik, 0);
-    TCPHubrik = X::XMLLoadInteger(e, R, s_TCPHubrik, 0);
-    UDPLU = X::XMLLoadInteger(e, R, s_UDPLU, 0);
-    UDPVoice = X::XMLLoadInteger(e, R, s_UDPVoice, 0);
-    UDPDrv = X::XMLLoadInteger(e, R, s_UDPDrv, 0);
-    UDPTestSIP = X::XMLLoadInteger(e, R, s_UDPTestSIP, 0);
-    OwnIdent = X::XMLLoadInteger(e, R, s_OwnIdent, 0);
+    UDPHubrik = LoadNumber(e, s_UDPHubrik, 0, 65535, 0);
+    TCPHubrik = LoadNumber(e, s_TCPHubrik, 0, 65535, 0);
+    UDPLU = LoadNumber(e, s_UDPLU, 0, 65535, 0);
+    UDPVoice = LoadNumber(e, s_UDPVoice, 0, 65535, 0);
+    UDPDrv = LoadNumber(e, s_UDPDrv, 0, 65535, 0);
+    UDPTestSIP = LoadNumber(e, s_UDPTestSIP, 0, 65535, 0);
+    OwnIdent = LoadNumber(e, s_OwnIdent, 0, static_cast<int>(s_RangeNode.hi), 0);
     EnableProt1 = X::XMLLoadBool(e, R, s_EnableProt1, false);
     EnableProt2 = X::XMLLoadBool(e, R, s_EnableProt2, false);
     EnableProt3 = X::XMLLoadBool(e, R, s_EnableProt3, false);
-    GTW1 = X::XMLLoadIP(e, R, s_GTW1, 0);
-    GTW2 = X::XMLLoadIP(e, R, s_GTW2, 0);
-    GTW3 = X::XMLLoadIP(e, R, s_GTW3, 0);
+    GTW1 = LoadAddress(e, s_GTW1);
+    GTW2 = LoadAddress(e, s_GTW2);
+    GTW3 = LoadAddress(e, s_GTW3);
     EnableSMS = X::XMLLoadBool(e, R, s_EnableSMS, false);
     SmsFone = X::XMLLoadString(e, R, s_SmsFone, true);
     Com = X::XMLLoadString(e, R, s_Com, true);
@@ -321,17 +344,17 @@ void CDomainCFG::XMLLoad(xmlNode* e)
     PassWDMail = X::XMLLoadString(e, R, s_PassWDMail, true);
     BoxMail = X::XMLLoadString(e, R, s_BoxMail, true);
     UseSSL = X::XMLLoadBool(e, R, s_UseSSL, false);
-    PortMail = X::XMLLoadInteger(e, R, s_PortMail, 0);
+    PortMail = LoadNumber(e, s_PortMail, 0, 65535, 0);
     EnableGCM = X::XMLLoadBool(e, R, s_EnableGCM, false);
     EnablePOST = X::XMLLoadBool(e, R, s_EnablePOST, false);
     EnableTelegram = X::XMLLoadBool(e, R, s_EnableTelegram, false);
     UseHTTP = X::XMLLoadBool(e, R, s_UseHTTP, false);
     EnableUnprotected = X::XMLLoadBool(e, R, s_EnableUnprotected, false);
-    PortHTTP = X::XMLLoadInteger(e, R, s_PortHTTP, 40080);
-    PortHTTPS = X::XMLLoadInteger(e, R, s_PortHTTPS, 40443);
+    PortHTTP = LoadNumber(e, s_PortHTTP, 0, 65535, 40080);
+    PortHTTPS = LoadNumber(e, s_PortHTTPS, 0, 65535, 40443);
     EnableOPC = X::XMLLoadBool(e, R, s_EnableOPC, false);
     OpcEndPointURL = X::XMLLoadString(e, R, s_OpcEndPointURL, true);
-    ModeSecurity = X::XMLLoadInteger(e, R, s_ModeSecurity, 0);
+    ModeSecurity = LoadNumber(e, s_ModeSecurity, 0, 1, 0);
     NameOPCServ = X::XMLLoadString(e, R, s_NameOPCServ, true);
     PassWDOPCKey = X::XMLLoadString(e, R, s_PassWDOPCKey, true);
     NewLUOPC = X::XMLLoadBool(e, R, s_NewLUOPC, false);
@@ -339,7 +362,7 @@ void CDomainCFG::XMLLoad(xmlNode* e)
     DomainSIP = X::XMLLoadString(e, R, s_DomainSIP, true);
     LoginSIP = X::XMLLoadString(e, R, s_LoginSIP, true);
     PassWDSIP = X::XMLLoadString(e, R, s_PassWDSIP, true);
-    DelaySIP = X::XMLLoadInteger(e, R, s_DelaySIP, 0);
+    DelaySIP = LoadNumber(e, s_DelaySIP, 0, 240, 0);
     Cloud = X::XMLLoadString(e, R, s_Cloud, true);
     IpCloud = X::XMLLoadString(e, R, s_IpCloud, true);
     UseRole = X::XMLLoadBool(e, R, s_UseRole, false);
@@ -383,21 +406,21 @@ void CDomainCFG::XMLUpdate()
     X::XMLUpdateBool(e, Trust, R, s_Trust, false);
     X::XMLUpdateBool(e, NoCreateDB, R, s_NoCreateDB, false);
     X::XMLUpdateBool(e, LocalTime, R, s_LocalTime, false);
-    X::XMLUpdateInteger(e, TypLogSQL, R, s_TypLogSQL, false);
+    m_Unread.UpdateInteger(e, TypLogSQL, 0, R, s_TypLogSQL, false);
     X::XMLUpdateInteger(e, TotInterf, R, s_TotInterf, false);
-    X::XMLUpdateInteger(e, UDPHubrik, R, s_UDPHubrik, false);
-    X::XMLUpdateInteger(e, TCPHubrik, R, s_TCPHubrik, false);
-    X::XMLUpdateInteger(e, UDPLU, R, s_UDPLU, false);
-    X::XMLUpdateInteger(e, UDPVoice, R, s_UDPVoice, false);
-    X::XMLUpdateInteger(e, UDPDrv, R, s_UDPDrv, false);
-    X::XMLUpdateInteger(e, UDPTestSIP, R, s_UDPTestSIP, false);
-    X::XMLUpdateInteger(e, OwnIdent, R, s_OwnIdent, false);
+    m_Unread.UpdateInteger(e, UDPHubrik, 0, R, s_UDPHubrik, false);
+    m_Unread.UpdateInteger(e, TCPHubrik, 0, R, s_TCPHubrik, false);
+    m_Unread.UpdateInteger(e, UDPLU, 0, R, s_UDPLU, false);
+    m_Unread.UpdateInteger(e, UDPVoice, 0, R, s_UDPVoice, false);
+    m_Unread.UpdateInteger(e, UDPDrv, 0, R, s_UDPDrv, false);
+    m_Unread.UpdateInteger(e, UDPTestSIP, 0, R, s_UDPTestSIP, false);
+    m_Unread.UpdateInteger(e, OwnIdent, 0, R, s_OwnIdent, false);
     X::XMLUpdateBool(e, EnableProt1, R, s_EnableProt1, false);
     X::XMLUpdateBool(e, EnableProt2, R, s_EnableProt2, false);
     X::XMLUpdateBool(e, EnableProt3, R, s_EnableProt3, false);
-    X::XMLUpdateIP(e, GTW1, R, s_GTW1, false);
-    X::XMLUpdateIP(e, GTW2, R, s_GTW2, false);
-    X::XMLUpdateIP(e, GTW3, R, s_GTW3, false);
+    m_Unread.UpdateIP(e, GTW1, 0, R, s_GTW1, false);
+    m_Unread.UpdateIP(e, GTW2, 0, R, s_GTW2, false);
+    m_Unread.UpdateIP(e, GTW3, 0, R, s_GTW3, false);
     X::XMLUpdateBool(e, EnableSMS, R, s_EnableSMS, false);
     X::XMLUpdateString(e, SmsFone, R, s_SmsFone);
     X::XMLUpdateString(e, Com, R, s_Com);
@@ -407,17 +430,17 @@ void CDomainCFG::XMLUpdate()
     X::XMLUpdateString(e, PassWDMail, R, s_PassWDMail);
     X::XMLUpdateString(e, BoxMail, R, s_BoxMail);
     X::XMLUpdateBool(e, UseSSL, R, s_UseSSL, false);
-    X::XMLUpdateInteger(e, PortMail, R, s_PortMail, false);
+    m_Unread.UpdateInteger(e, PortMail, 0, R, s_PortMail, false);
     X::XMLUpdateBool(e, EnableGCM, R, s_EnableGCM, false);
     X::XMLUpdateBool(e, EnablePOST, R, s_EnablePOST, false);
     X::XMLUpdateBool(e, EnableTelegram, R, s_EnableTelegram, false);
     X::XMLUpdateBool(e, UseHTTP, R, s_UseHTTP, false);
     X::XMLUpdateBool(e, EnableUnprotected, R, s_EnableUnprotected, false);
-    X::XMLUpdateInteger(e, PortHTTP, R, s_PortHTTP, false);
-    X::XMLUpdateInteger(e, PortHTTPS, R, s_PortHTTPS, false);
+    m_Unread.UpdateInteger(e, PortHTTP, 40080, R, s_PortHTTP, false);
+    m_Unread.UpdateInteger(e, PortHTTPS, 40443, R, s_PortHTTPS, false);
     X::XMLUpdateBool(e, EnableOPC, R, s_EnableOPC, false);
     X::XMLUpdateString(e, OpcEndPointURL, R, s_OpcEndPointURL);
-    X::XMLUpdateInteger(e, ModeSecurity, R, s_ModeSecurity, false);
+    m_Unread.UpdateInteger(e, ModeSecurity, 0, R, s_ModeSecurity, false);
     X::XMLUpdateString(e, NameOPCServ, R, s_NameOPCServ);
     X::XMLUpdateString(e, PassWDOPCKey, R, s_PassWDOPCKey);
     X::XMLUpdateBool(e, NewLUOPC, R, s_NewLUOPC, false);
@@ -425,7 +448,7 @@ void CDomainCFG::XMLUpdate()
     X::XMLUpdateString(e, DomainSIP, R, s_DomainSIP);
     X::XMLUpdateString(e, LoginSIP, R, s_LoginSIP);
     X::XMLUpdateString(e, PassWDSIP, R, s_PassWDSIP);
-    X::XMLUpdateInteger(e, DelaySIP, R, s_DelaySIP, false);
+    m_Unread.UpdateInteger(e, DelaySIP, 0, R, s_DelaySIP, false);
     X::XMLUpdateString(e, IpCloud, R, s_IpCloud);
     X::XMLUpdateBool(e, UseRole, R, s_UseRole, false);
     X::XMLUpdateBool(e, UsePostgreSQL, R, s_UsePostgreSQL, false);

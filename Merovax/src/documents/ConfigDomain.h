@@ -12,6 +12,7 @@
 #include "documents/XmlDoc.h"
 
 #include "base/ErrorXML.h"
+#include "base/NodeXML.h"
 #include "text/DBString.h"
 #include "v7/KeySys.h"
 
@@ -115,6 +116,10 @@ public:
     static int ShownPrefix(const in6_addr& addr, int stored);
     // True when the address is IPv4-mapped (::ffff:a.b.c.d).
     static bool IsMapped(const in6_addr& addr);
+
+private:
+    // The address and mask refused at the last reading, kept as written.
+    TAVRCloud::CUnreadAttrs m_Unread;
 };
 
 // Sorting of keys: the higher weight first.
@@ -296,6 +301,11 @@ public:
 private:
     void Fresh();
     void Hold(xmlDoc* doc);
+    int LoadNumber(xmlNode* e, const char* attribute, int lo, int hi, int def);
+    int LoadAddress(xmlNode* e, const char* attribute);
+
+    // The numbers refused at the last reading: a save leaves their text as the server held it.
+    TAVRCloud::CUnreadAttrs m_Unread;
 };
 
 }  // namespace TAVRDomain

@@ -4,6 +4,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
+#include "text/NumberText.h"
 
 #include "documents/XmlDoc.h"
 
@@ -51,6 +52,34 @@ bool Is(const char* a, const char* b)
     return std::strcmp(a, b) == 0;
 }
 
+// A value the server's list holds that is none of its field's is told in the error log with
+// the element and attribute, and read as none (0, the empty time): never as the number it
+// would wrap into (a port of 70000, a node past the identifiers) or the day it would carry
+// over into. A box per unit would bury the page under one list, so only the log has them.
+void Told(const DBString& words)
+{
+    if (CBadLog* log = MerovaxBadLog())
+        log->Put(words, false);
+}
+
+int Ranged(const char* element, const char* name, const char* value, int lo, int hi)
+{
+    int v = 0;
+    DBString words;
+    if (!X::NumberOf(value, element, name, lo, hi, 0, v, &words))
+        Told(words);
+    return v;
+}
+
+DBTime TimeOf(const char* element, const char* name, const char* value)
+{
+    DBTime t;
+    DBString words;
+    if (!X::DateTimeOf(value, element, name, t, &words))
+        Told(words);
+    return t;
+}
+
 }  // namespace
 
 void Unit7::CTermDev::SetAttr(const char* name, const char* value)
@@ -64,7 +93,7 @@ void Unit7::CTermDev::SetAttr(const char* name, const char* value)
     else if (Is(name, s_Typ))
         Typ = X::IntegerOf(value, 0);
     else if (Is(name, s_LastInp))
-        LastInp = X::DateTimeOf(value);
+        LastInp = TimeOf(s_Term, name, value);
 }
 
 void Unit7::CTermDev::XMLLoad(xmlNode* t)
@@ -85,7 +114,7 @@ void Unit7::SetAttr(const char* name, const char* value)
         if (Is(name, s_Ident))
         {
             Ident.Clear();
-            Ident.Set(X::IntegerOf(value, 0), 0);
+            Ident.Set(Ranged(U, name, value, static_cast<int>(s_RangeNode.lo), static_cast<int>(s_RangeNode.hi)), 0);
         }
         else if (Is(name, s_Interface))
             NumInterface = X::IntegerOf(value, 0);
@@ -102,13 +131,13 @@ void Unit7::SetAttr(const char* name, const char* value)
         break;
     case 'P':
         if (Is(name, s_Port))
-            UDPPort = X::IntegerOf(value, 0);
+            UDPPort = Ranged(U, name, value, 0, static_cast<int>(s_RangePort.hi));
         break;
     case 'L':
         if (Is(name, s_LastIP))
-            DataSet = X::DateTimeOf(value);
+            DataSet = TimeOf(U, name, value);
         else if (Is(name, s_LastInp))
-            DataLast = X::DateTimeOf(value);
+            DataLast = TimeOf(U, name, value);
         break;
     case 'K':
         if (Is(name, s_Key))
@@ -145,7 +174,7 @@ void Unit7::SetAttr(const char* name, const char* value)
         break;
     case 'S':
         if (Is(name, s_StatusUnit))
-            Status = X::IntegerOf(value, 0);
+            Status = Ranged(U, name, value, stUnchanged, stNew);
         break;
     default:
         break;
@@ -470,10 +499,18 @@ void Unit7Array::TakeServer(Unit7Array& server)
 
 void UnitZevr::XMLLoad(xmlNode* e)
 {
-    SubNet = X::XMLLoadInteger(e, Unit7::s_Unit, s_SubNet, 0);
-    UM = X::XMLLoadInteger(e, Unit7::s_Unit, s_UM, 0);
-    Slot = X::XMLLoadInteger(e, Unit7::s_Unit, s_Slot, 0);
-    Address = X::XMLLoadInteger(e, Unit7::s_Unit, s_Address, 0);
+    // Each part is one byte of the packed address: a part past its byte would change another.
+    const auto byte = [e](const char* name) {
+        int v = 0;
+        DBString words;
+        if (!X::XMLLoadNumber(e, U, name, 0, 255, 0, v, &words))
+            Told(words);
+        return v;
+    };
+    SubNet = byte(s_SubNet);
+    UM = byte(s_UM);
+    Slot = byte(s_Slot);
+    Address = byte(s_Address);
     Flags = X::XMLLoadInteger(e, Unit7::s_Unit, s_Flags, 0);
     TypDev = X::XMLLoadInteger(e, Unit7::s_Unit, s_TypDev, 0);
     TypExt = X::XMLLoadInteger(e, Unit7::s_Unit, s_TypExt, 0);

@@ -5,6 +5,7 @@
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
 
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <cerrno>
@@ -290,4 +291,14 @@ void CDispAdrEthNVRAM::Put(CPult*, CPackMes& packet)
             break;
         }
     }
+}
+
+int NvramFileType(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return -1;
+    const std::string_view digits = std::string_view(path).substr(std::min(dot + 2, path.size()));
+    int type = -1;
+    return digits.size() == 2 && ReadNumber(digits, 0, 99, type) ? type : -1;
 }

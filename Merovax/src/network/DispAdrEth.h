@@ -42,6 +42,11 @@ private:
     void Report(const DBString& text, int code);
 };
 
+// The device type a memory copy file names by its extension, ".N" and two digits (".N39"):
+// -1 for a name with anything else there ("x.N3", "x.N39a", "x.N+9"), never the type its
+// leading digits would give.
+int NvramFileType(const std::string& path);
+
 // The far structure both drivers build.
 class CFarSlot
 {

@@ -43,8 +43,8 @@ void CMParDisp::XMLUpdate()
         return;
     xmlNode* e = m_pDisp->m_pElem;
     X::XMLUpdateString(e, m_pDisp->Port, "Disp", "Port");
-    X::XMLUpdateInteger(e, m_pDisp->VolumIn, "Disp", "VolumIn", false);
-    X::XMLUpdateInteger(e, m_pDisp->VolumOut, "Disp", "VolumOut", false);
+    m_Unread.UpdateInteger(e, m_pDisp->VolumIn, 0, "Disp", "VolumIn", false);
+    m_Unread.UpdateInteger(e, m_pDisp->VolumOut, 0, "Disp", "VolumOut", false);
 }
 
 void CMParDisp::XMLLoad()
@@ -54,8 +54,11 @@ void CMParDisp::XMLLoad()
     xmlNode* e = m_pDisp->m_pElem;
     m_pDisp->DevSerial = X::XMLLoadString(e, "Disp", "DevSerial", true);
     m_pDisp->Port = X::XMLLoadString(e, "Disp", "Port", true);
-    m_pDisp->VolumIn = X::XMLLoadInteger(e, "Disp", "VolumIn", 0);
-    m_pDisp->VolumOut = X::XMLLoadInteger(e, "Disp", "VolumOut", 0);
+    // The converter takes each level as one of 0...15: one past it is told, not sent.
+    m_Unread.Clear();
+    const auto tell = [this](const DBString& words) { m_pDisp->PutLog(words.c_str(), true); };
+    m_pDisp->VolumIn = m_Unread.Number(e, "Disp", "VolumIn", 0, 15, 0, tell);
+    m_pDisp->VolumOut = m_Unread.Number(e, "Disp", "VolumOut", 0, 15, 0, tell);
 }
 
 void CMParPult::XMLUpdate()

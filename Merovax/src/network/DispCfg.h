@@ -8,6 +8,7 @@
 // driver's answers wait in the subnet's inbox.
 
 #include "base/ErrorXML.h"
+#include "base/NodeXML.h"
 #include "bus/BusQueue.h"
 #include "bus/Dev.h"
 #include "bus/Disp.h"
@@ -29,6 +30,8 @@ public:
     void XMLLoad() override;
 
     CDispCfg* m_pDisp;
+    // Levels past 0...15 refused at the last reading, kept in the document as written.
+    TAVRCloud::CUnreadAttrs m_Unread;
 };
 
 // A subnet's block: its tree item, the IMI connection, the polling period and the inbox of

@@ -523,14 +523,7 @@ void CListVuvLink::OnViewAdrEth(wxCommandEvent&)
     driver.m_FileName = path;
     if (!driver.m_NVRAM.Load(path))
         return;
-    // The device type from the extension ".N%02d".
-    int type = -1;
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string::npos && path.size() - dot >= 3 && path.find('/', dot) == std::string::npos)
-    {
-        const std::string digits = path.substr(dot + 2);
-        type = std::isdigit(static_cast<unsigned char>(digits[0])) ? std::atoi(digits.c_str()) : 0;
-    }
+    const int type = NvramFileType(path);
     driver.FarSlot()->m_TypDev = type;
     if (type != 39 && type != 50 && type != 56 && type != 59)
     {

@@ -5,6 +5,8 @@
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/NodeXML.h"
+#include "text/NumberText.h"
+#include "text/StringTable.h"
 
 #include <libxml/parser.h>
 
@@ -45,17 +47,6 @@ bool Unread(const std::vector<std::string>& unread, const char* attr)
 void UpdateAddr(xmlNode* e, const CIpAddr& ip, const char* element, const char* attr)
 {
     X::XMLUpdateString(e, ip.GetString(), element, attr);
-}
-
-int Hex(const std::string& text, std::size_t pos)
-{
-    if (pos >= text.size())
-        return 0;
-    const std::string part = text.substr(pos, 2);
-    char* end = nullptr;
-    const long v = std::strtol(part.c_str(), &end, 16);
-    // No leading hex digit: no number.
-    return end == part.c_str() ? 0 : static_cast<int>(v & 255);
 }
 
 }  // namespace
@@ -210,6 +201,20 @@ void CPultVUV::Load(int um, int slot, const char* text)
     m_pSlot->m_TabLinkVUV.XMLPostLoad();
 }
 
+// The converter's levels are each one of 0...15, as the driver's.
+int CPultVUV::LoadLevel(xmlNode* e, const char* attribute)
+{
+    int v = 0;
+    DBString words;
+    if (!X::XMLLoadNumber(e, E, attribute, 0, 15, 0, v, &words))
+    {
+        m_Unread.emplace_back(attribute);
+        if (m_pDisp != nullptr)
+            m_pDisp->PutLog(words.c_str(), true);
+    }
+    return v;
+}
+
 void CPultVUV::XMLLoadParam()
 {
     xmlDoc* doc = m_pDisp != nullptr ? m_pDisp->m_pDoc : nullptr;
@@ -224,20 +229,30 @@ void CPultVUV::XMLLoadParam()
     NoLimitLink = X::XMLLoadBool(e, E, "NoLimitLink", false);
     TypVoiceCnv = X::XMLLoadInteger(e, E, "TypVoiceCnv", 0);
     Port = X::XMLLoadString(e, E, "Port", true);
-    VolumIn = X::XMLLoadInteger(e, E, "VolumIn", 0);
-    VolumOut = X::XMLLoadInteger(e, E, "VolumOut", 0);
+    m_Unread.clear();
+    VolumIn = LoadLevel(e, "VolumIn");
+    VolumOut = LoadLevel(e, "VolumOut");
     VolumInS = X::XMLLoadInteger(e, E, "VolumInS", 0);
     VolumOutS = X::XMLLoadInteger(e, E, "VolumOutS", 0);
     TotInterf = X::XMLLoadInteger(e, E, "TotInterf", 0);
     EnableProt1 = X::XMLLoadBool(e, E, "EnableProt1", false);
     EnableProt2 = X::XMLLoadBool(e, E, "EnableProt2", false);
     EnableProt3 = X::XMLLoadBool(e, E, "EnableProt3", false);
-    m_Unread.clear();
     GTW2 = LoadAddr(e, E, "GTW2", m_pDisp, m_Unread);
     GTW3 = LoadAddr(e, E, "GTW3", m_pDisp, m_Unread);
     IntervalAnons = X::XMLLoadInteger(e, E, "IntervalAnons", 0);
     IntervalAnonsSec = X::XMLLoadInteger(e, E, "IntervalAnonsSec", 0);
-    SetKeyText(X::XMLLoadString(e, E, "KeyNet", true).ToStr());
+    if (!SetKeyText(X::XMLLoadString(e, E, "KeyNet", true).ToStr()))
+    {
+        // The text is not shown: it carries the key.
+        m_Unread.emplace_back("KeyNet");
+        if (m_pDisp != nullptr)
+        {
+            DBString words;
+            words.Format(_S_(41426).c_str(), DBString(E).c_str(), L"KeyNet");
+            m_pDisp->PutLog(words.c_str(), true);
+        }
+    }
     if (TotInterf < 1)
         TotInterf = 1;
     if (TotInterf > 3)
@@ -249,19 +264,23 @@ void CPultVUV::XMLLoadParam()
     m_pSlot->m_TabLinkVUV.XMLLoad(e);
 }
 
-void CPultVUV::SetKeyText(const std::string& text)
+bool CPultVUV::SetKeyText(const std::string& text)
 {
     std::memset(KeyNet, 0, sizeof KeyNet);
     if (text.empty())
-        return;
+        return true;
+    // Sixteen hexadecimal digits, each pair one byte of the block: a pair read as its leading
+    // digit, or as a sign and a digit, would decipher into a key nobody set, and a save would
+    // give it to the controller.
     unsigned char block[8];
-    for (std::size_t i = 0; i < 8; ++i)
-        block[i] = static_cast<unsigned char>(Hex(text, 2 * i));
+    if (!ReadHexBytes(text, block, sizeof block))
+        return false;
     CSlot::LoadBaseKey();
     CIdeaCtx ctx;
     ctx.Key(CSlot::s_KeyNet);
     ctx.Decrypt(block, block, 1);
     std::memcpy(KeyNet, block, 4);
+    return true;
 }
 
 std::string CPultVUV::KeyText(bool freshHalf) const
@@ -297,8 +316,10 @@ void CPultVUV::XMLUpdateParam()
     X::XMLUpdateBool(e, NoLimitLink, E, "NoLimitLink", false);
     X::XMLUpdateInteger(e, TypVoiceCnv, E, "TypVoiceCnv", false);
     X::XMLUpdateString(e, Port, E, "Port");
-    X::XMLUpdateInteger(e, VolumIn, E, "VolumIn", false);
-    X::XMLUpdateInteger(e, VolumOut, E, "VolumOut", false);
+    if (VolumIn != 0 || !Unread(m_Unread, "VolumIn"))
+        X::XMLUpdateInteger(e, VolumIn, E, "VolumIn", false);
+    if (VolumOut != 0 || !Unread(m_Unread, "VolumOut"))
+        X::XMLUpdateInteger(e, VolumOut, E, "VolumOut", false);
     X::XMLUpdateInteger(e, VolumInS, E, "VolumInS", false);
     X::XMLUpdateInteger(e, VolumOutS, E, "VolumOutS", false);
     X::XMLUpdateInteger(e, TotInterf, E, "TotInterf", false);
@@ -311,7 +332,8 @@ void CPultVUV::XMLUpdateParam()
         UpdateAddr(e, GTW3, E, "GTW3");
     X::XMLUpdateInteger(e, IntervalAnons, E, "IntervalAnons", false);
     X::XMLUpdateInteger(e, IntervalAnonsSec, E, "IntervalAnonsSec", false);
-    X::XMLUpdateString(e, key, E, "KeyNet");
+    if (IsKeySet() || !Unread(m_Unread, "KeyNet"))
+        X::XMLUpdateString(e, key, E, "KeyNet");
 }
 
 void CPultVUV::Save(std::string& text)

@@ -86,7 +86,9 @@ public:
     // and the key read back from such a text.
     // Without a fresh half, the same key gives the same text (for comparing, never to send).
     std::string KeyText(bool freshHalf = true) const;
-    void SetKeyText(const std::string& text);
+    // False for a text that is neither empty nor 16 hexadecimal digits: the key stays unset.
+    bool SetKeyText(const std::string& text);
+    int LoadLevel(xmlNode* e, const char* attribute);
 
     std::recursive_mutex m_LockXML;
     CSlot* m_pSlot = nullptr;

@@ -4,12 +4,15 @@
 #include "documents/Units.h"
 #include "documents/XmlDoc.h"
 
+#include "base/NodeXML.h"
+
 #include "model/Root.h"
 #include "model/Team.h"
 #include "model/Users.h"
 
 #include <libxml/parser.h>
 
+#include <climits>
 #include <cwctype>
 #include <memory>
 
@@ -385,7 +388,7 @@ CPageCheck CIPRules::Check(const TAVRDomain::CDomainCFG& doc, const TAVRDomain::
 
 // ---- connections -----------------------------------------------------------------------------
 
-std::vector<CConnRow> CConnRules::Parse(const std::string& text)
+std::vector<CConnRow> CConnRules::Parse(const std::string& text, std::vector<DBString>* refused)
 {
     static const char* const names[CConnRow::s_Columns] = {"Team", "Name", "Profil", "Typ", "Begin", "NetAddr", "ID"};
     MerovaxXml::DocHolder doc;
@@ -416,10 +419,15 @@ std::vector<CConnRow> CConnRules::Parse(const std::string& text)
             CConnRow row;
             for (int i = 0; i < CConnRow::s_Columns; ++i)
                 row.col[i] = attr(c, names[i]);
-            long long code = 0;
-            if (!attr(c, "CodConn").ToLongLong(&code))
-                code = 0;
-            row.code = code;
+            // A code that is no number is told and the row cannot be dropped: a reader of
+            // its leading digits would drop another connection.
+            DBString words;
+            xmlChar* code = xmlGetProp(c, reinterpret_cast<const xmlChar*>("CodConn"));
+            if (!TAVRCloud::CNodeXML::NumberOf(reinterpret_cast<const char*>(code), "Cli", "CodConn", 0LL, LLONG_MAX,
+                                               0LL, row.code, &words) &&
+                refused != nullptr)
+                refused->push_back(words);
+            xmlFree(code);
             rows.push_back(row);
         }
     }

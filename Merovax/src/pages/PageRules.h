@@ -216,8 +216,9 @@ struct CConnRow
 class CConnRules
 {
 public:
-    // ErrorXML 41083 when the text does not parse.
-    static std::vector<CConnRow> Parse(const std::string& text);
+    // ErrorXML 41083 when the text does not parse. A CodConn that is no number of 0 and up
+    // leaves its row's code 0 and its words in `refused`.
+    static std::vector<CConnRow> Parse(const std::string& text, std::vector<DBString>* refused = nullptr);
     // The body of DelConnection.
     static std::string DelBody(long long code);
 };

@@ -76,7 +76,10 @@ void ListConnects::Reload()
     if (!port.SendRequestGET("GetConnection", text))
         throw ErrorXML(
             MerovaxPage::Failed(_W_(IDS_TAB_CONNECTIONS), IDS_READ_CONNECTIONS_FAILED, port).utf8_str().data());
-    m_Rows = CConnRules::Parse(text);
+    std::vector<DBString> refused;
+    m_Rows = CConnRules::Parse(text, &refused);
+    for (const DBString& words : refused)
+        wxGetApp().m_BadLog->Put(words, false);
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
         const long item = InsertItem(static_cast<long>(i), m_Rows[i].col[0]);

@@ -176,9 +176,14 @@ void CCfgPort::ParseHead(const std::string& head, long long& length)
             }
             else if (words[1] == "102")
                 m_Interim = true;
-            else if (words[1].size() == 3 && words[1][0] >= '3' && words[1][0] <= '5')
-                // A final answer that says no: the request was answered, not lost.
-                m_Status = std::atoi(words[1].c_str());
+            else
+            {
+                // A final answer that says no: the request was answered, not lost. A status
+                // that is no three-digit code ("4ab") is no answer at all.
+                int status = 0;
+                if (words[1].size() == 3 && ReadNumber(std::string_view(words[1]), 300, 599, status))
+                    m_Status = status;
+            }
         }
         else if (words[0] == "Content-Length:")
         {

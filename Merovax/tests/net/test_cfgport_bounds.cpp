@@ -214,3 +214,37 @@ TEST_F(CfgPortBounds, ASecureHandshakeThatRunsOutOfTimeIsNoAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+// A status line's code is read whole: a refusal is a code of 300...599, anything else in its
+// place ("4ab", which a reader of leading digits takes for 4) is no answer the client can use.
+TEST_F(CfgPortBounds, AStatusCodeIsReadWholeOrTheAnswerIsBad)
+{
+    struct Row
+    {
+        const char* code;
+        CfgCause cause;
+        int status;
+    } rows[] = {
+        {"404", CfgCause::Refused, 404},
+        {"503", CfgCause::Refused, 503},
+        {"4ab", CfgCause::BadAnswer, 0},
+        {"4 4", CfgCause::BadAnswer, 0},
+        {"-40", CfgCause::BadAnswer, 0},
+        {"600", CfgCause::BadAnswer, 0},
+        {"4040", CfgCause::BadAnswer, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        const std::string line = std::string("HTTP/1.1 ") + r.code + " Whatever\r\nContent-Length: 0\r\n\r\n";
+        CHandServer server([&](const CHandServer::Request&, int s, CHandServer&) { CHandServer::Write(s, line); });
+        CCfgPort port(Target(server.Port()));
+        std::string got;
+        EXPECT_FALSE(port.SendRequestGET("GetConfig", got));
+        EXPECT_EQ(port.Cause(), r.cause);
+        EXPECT_EQ(port.Status(), r.status);
+    }
+}
+
+}  // namespace

@@ -205,34 +205,122 @@ in6_addr CNodeXML::IPv6Of(const char* text)
     return addr;
 }
 
-bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
-                             int& out, DBString* refusal)
-{
-    long long v = def;
-    const bool read = XMLLoadNumber(node, element, attribute, static_cast<long long>(lo), static_cast<long long>(hi),
-                                    static_cast<long long>(def), v, refusal);
-    // lo <= v <= hi, or def.
-    out = static_cast<int>(v);
-    return read;
-}
-
-bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, long long lo, long long hi,
-                             long long def, long long& out, DBString* refusal)
+bool CNodeXML::NumberOf(const char* text, const char* element, const char* attribute, long long lo, long long hi,
+                        long long def, long long& out, DBString* refusal)
 {
     out = def;
-    Attr a(node, attribute);
-    if (!a)
+    if (text == nullptr)
         return true;
     long long v = 0;
-    if (ReadNumber(std::string_view(a.c()), lo, hi, v))
+    if (ReadNumber(std::string_view(text), lo, hi, v))
     {
         out = v;
         return true;
     }
     if (refusal != nullptr)
-        refusal->Format(_S_(NumberPastRange(a.c(), lo) ? 41404 : 41415).c_str(), DBString(element ? element : "").c_str(),
-                        DBString(attribute).c_str(), DBString(a.c()).c_str(), lo, hi);
+        refusal->Format(_S_(NumberPastRange(text, lo) ? 41404 : 41415).c_str(), DBString(element ? element : "").c_str(),
+                        DBString(attribute ? attribute : "").c_str(), DBString(text).c_str(), lo, hi);
     return false;
+}
+
+bool CNodeXML::NumberOf(const char* text, const char* element, const char* attribute, int lo, int hi, int def,
+                        int& out, DBString* refusal)
+{
+    long long v = def;
+    const bool read = NumberOf(text, element, attribute, static_cast<long long>(lo), static_cast<long long>(hi),
+                               static_cast<long long>(def), v, refusal);
+    out = static_cast<int>(v);
+    return read;
+}
+
+bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
+                             int& out, DBString* refusal)
+{
+    Attr a(node, attribute);
+    return NumberOf(a.c(), element, attribute, lo, hi, def, out, refusal);
+}
+
+bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, long long lo, long long hi,
+                             long long def, long long& out, DBString* refusal)
+{
+    Attr a(node, attribute);
+    return NumberOf(a.c(), element, attribute, lo, hi, def, out, refusal);
+}
+
+bool CNodeXML::DateTimeOf(const char* text, const char* element, const char* attribute, DBTime& out,
+                          DBString* refusal)
+{
+    out = DBTime();
+    if (text == nullptr)
+        return true;
+    std::string_view t(text);
+    while (!t.empty() && IsSpace(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && IsSpace(t.back()))
+        t.remove_suffix(1);
+    const std::size_t blank = t.find_first_of(" \t");
+    std::string_view date = t.substr(0, blank);
+    std::string_view time = blank == std::string_view::npos ? std::string_view() : t.substr(blank);
+    while (!time.empty() && IsSpace(time.front()))
+        time.remove_prefix(1);
+    int d[3] = {-1, -1, -1};
+    int h[3] = {-1, -1, -1};
+    size_t dateParts = 0;
+    size_t timeParts = 0;
+    const bool six = ReadNumbers(date, '.', 0, 9999, d, 3, &dateParts) == 3 && dateParts == 3 &&
+                     ReadNumbers(time, ':', 0, 59, h, 3, &timeParts) == 3 && timeParts == 3;
+    if (six && d[0] == 0 && d[1] == 0 && d[2] == 0 && h[0] == 0 && h[1] == 0 && h[2] == 0)
+        return true;
+    if (six && d[0] >= 1 && d[0] <= 31 && d[1] >= 1 && d[1] <= 12 && d[2] >= 1970 && h[0] <= 23)
+    {
+        const DBTime v(d[2], d[1], d[0], h[0], h[1], h[2]);
+        // The C library carries a day past its month's end (31.04) into the next month.
+        if (!v.IsEmpty() && v.Day() == d[0])
+        {
+            out = v;
+            return true;
+        }
+    }
+    if (refusal != nullptr)
+        refusal->Format(_S_(41425).c_str(), DBString(element ? element : "").c_str(),
+                        DBString(attribute ? attribute : "").c_str(), DBString(text).c_str());
+    return false;
+}
+
+bool CNodeXML::XMLLoadDateTime(xmlNode* node, const char* element, const char* attribute, DBTime& out,
+                               DBString* refusal)
+{
+    Attr a(node, attribute);
+    return DateTimeOf(a.c(), element, attribute, out, refusal);
+}
+
+bool CUnreadAttrs::Has(const char* attribute) const
+{
+    for (const std::string& n : m_Names)
+        if (n == attribute)
+            return true;
+    return false;
+}
+
+void CUnreadAttrs::UpdateInteger(xmlNode* node, int value, int def, const char* element, const char* attribute,
+                                 bool always) const
+{
+    if (value == def && Has(attribute))
+        return;
+    CNodeXML::XMLUpdateInteger(node, value, element, attribute, always);
+}
+
+void CUnreadAttrs::UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute,
+                            bool always) const
+{
+    if (value == def && Has(attribute))
+        return;
+    CNodeXML::XMLUpdateIP(node, value, element, attribute, always);
+}
+
+bool CUnreadAttrs::HasAttribute(xmlNode* node, const char* attribute)
+{
+    return static_cast<bool>(Attr(node, attribute));
 }
 
 bool CNodeXML::XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,

@@ -20,6 +20,8 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace TAVRCloud {
 
@@ -58,6 +60,14 @@ public:
     // The same for a field of 64 bits (an identifier another service gives).
     static bool XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, long long lo, long long hi,
                               long long def, long long& out, DBString* refusal);
+    // A date and time as documents write it: day, month and year joined by points, blanks,
+    // then hour, minute and second joined by colons, blanks around it taken ("07.03.2026
+    // 14:05:00 "); each part read whole in its own range (a 32nd day or a 25th hour is no
+    // time, never the day or hour it would carry over into). The all-zero form and an absent
+    // attribute are the empty time. A present value that is no time gives the empty time and
+    // false, with the words that name element, attribute and value in `refusal`.
+    static bool XMLLoadDateTime(xmlNode* node, const char* element, const char* attribute, DBTime& out,
+                                DBString* refusal);
     // A dotted IPv4 address (first octet in the lowest byte); absent: 0.
     static bool XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,
                             DBString* refusal);
@@ -69,6 +79,12 @@ public:
     static DBTime DateTimeOf(const char* text);
     static in6_addr IPv6Of(const char* text);
     static int NumbersOf(const char* text, const char* pattern, int* out, int max);
+    static bool NumberOf(const char* text, const char* element, const char* attribute, int lo, int hi, int def,
+                         int& out, DBString* refusal);
+    static bool NumberOf(const char* text, const char* element, const char* attribute, long long lo, long long hi,
+                         long long def, long long& out, DBString* refusal);
+    static bool DateTimeOf(const char* text, const char* element, const char* attribute, DBTime& out,
+                           DBString* refusal);
     static DBGUID GUIDOf(const char* text);
 
     // Writers.
@@ -82,6 +98,53 @@ public:
                                   const char* attribute);
     static void XMLUpdateIP(xmlNode* node, int value, const char* element, const char* attribute, bool always);
     static void XMLUpdateIPv6(xmlNode* node, const in6_addr& value, const char* element, const char* attribute);
+};
+
+// The attributes of one element that were refused on reading. A number read through it that
+// is no value of its field is told (through `tell`), given the field's default and
+// remembered; an update through it leaves the attribute's text as the document held it for
+// as long as the field still holds that default, so a save never writes over what could not
+// be read with a value nobody gave.
+class CUnreadAttrs
+{
+public:
+    template <typename Tell>
+    int Number(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def, Tell&& tell)
+    {
+        int v = def;
+        DBString words;
+        if (!CNodeXML::XMLLoadNumber(node, element, attribute, lo, hi, def, v, &words))
+        {
+            m_Names.emplace_back(attribute);
+            tell(words);
+        }
+        return v;
+    }
+    // A dotted IPv4 address as XMLLoadIP holds it (`def` when absent), read whole.
+    template <typename Tell>
+    int Address(xmlNode* node, const char* element, const char* attribute, int def, Tell&& tell)
+    {
+        std::uint32_t v = 0;
+        DBString words;
+        if (!CNodeXML::XMLLoadIPv4(node, element, attribute, v, &words))
+        {
+            m_Names.emplace_back(attribute);
+            tell(words);
+            return def;
+        }
+        return v == 0 && !HasAttribute(node, attribute) ? def : static_cast<int>(v);
+    }
+    void Clear() { m_Names.clear(); }
+    bool Has(const char* attribute) const;
+    // XMLUpdateIP, but for an attribute refused on reading whose field still holds `def`.
+    void UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute, bool always) const;
+    // XMLUpdateInteger, but for an attribute refused on reading whose field still holds `def`.
+    void UpdateInteger(xmlNode* node, int value, int def, const char* element, const char* attribute,
+                       bool always) const;
+
+private:
+    static bool HasAttribute(xmlNode* node, const char* attribute);
+    std::vector<std::string> m_Names;
 };
 
 }  // namespace TAVRCloud

@@ -86,6 +86,23 @@ CDisp* DispOf(const CSlot* s)
     return s != nullptr ? s->Disp() : nullptr;
 }
 
+CDisp* DispOf(const CUM* um)
+{
+    return um != nullptr && um->m_pPult != nullptr ? um->m_pPult->m_pDisp : nullptr;
+}
+
+// Subnet, unit, slot and device numbers each travel as one byte of a bus address: a number
+// past its byte would address another node, so it is refused with a word on the driver's
+// log and read as 0 (the attribute's absent value), never cut to its low byte.
+int LoadByte(xmlNode* element, const char* name, const char* attribute, CDisp* disp)
+{
+    int v = 0;
+    DBString words;
+    if (!X::XMLLoadNumber(element, name, attribute, 0, 255, 0, v, &words) && disp != nullptr)
+        disp->PutLog(words.c_str(), true);
+    return v;
+}
+
 }  // namespace
 
 // ---- CDisp ----
@@ -285,7 +302,7 @@ void CPult::XMLUpdate()
 void CPult::XMLLoad(xmlNode* element)
 {
     m_pElem = element;
-    m_Number = X::XMLLoadInteger(element, "Pult", "Number", 0);
+    m_Number = LoadByte(element, "Pult", "Number", m_pDisp);
     m_Name = X::XMLLoadString(element, "Pult", "Name", true);
     m_Default = X::XMLLoadInteger(element, "Pult", "Default", 0) != 0;
     for (xmlNode* c = element->children; c != nullptr; c = c->next)
@@ -341,7 +358,7 @@ void CUM::XMLUpdate()
 void CUM::XMLLoad(xmlNode* element)
 {
     m_pElem = element;
-    m_Number = X::XMLLoadInteger(element, "Um", "Number", 0);
+    m_Number = LoadByte(element, "Um", "Number", m_pPult != nullptr ? m_pPult->m_pDisp : nullptr);
     m_Note = X::XMLLoadString(element, "Um", "Note", true);
     for (xmlNode* c = element->children; c != nullptr; c = c->next)
     {
@@ -411,11 +428,12 @@ void CSlot::XMLUpdate()
 void CSlot::XMLLoad(xmlNode* element)
 {
     m_pElem = element;
-    m_Number = X::XMLLoadInteger(element, "Slot", "Number", 0);
+    CDisp* disp = DispOf(m_pUM);
+    m_Number = LoadByte(element, "Slot", "Number", disp);
     m_TypSlot = static_cast<typSlot>(X::XMLLoadInteger(element, "Slot", "TypSlot", 0));
     m_Program = X::XMLLoadInteger(element, "Slot", "Program", 0) != 0;
-    m_LinkUM = X::XMLLoadInteger(element, "Slot", "LinkUM", 0);
-    m_LinkSlot = X::XMLLoadInteger(element, "Slot", "LinkSlot", 0);
+    m_LinkUM = LoadByte(element, "Slot", "LinkUM", disp);
+    m_LinkSlot = LoadByte(element, "Slot", "LinkSlot", disp);
     for (xmlNode* c = element->children; c != nullptr; c = c->next)
     {
         if (IsElement(c, "TabLinkNet"))
@@ -507,8 +525,9 @@ void CLinkNet::XMLUpdate()
 void CLinkNet::XMLLoad(xmlNode* element)
 {
     m_pElem = element;
-    m_UM = X::XMLLoadInteger(element, "LinkNet", "UM", 0);
-    m_Slot = X::XMLLoadInteger(element, "LinkNet", "Slot", 0);
+    CDisp* disp = m_pTab != nullptr ? DispOf(m_pTab->m_pSlot) : nullptr;
+    m_UM = LoadByte(element, "LinkNet", "UM", disp);
+    m_Slot = LoadByte(element, "LinkNet", "Slot", disp);
 }
 
 void CLinkNet::XMLPostLoad()
@@ -606,7 +625,7 @@ void CLinkVUV::XMLUpdate()
         if (!KeepsUnread(attribute, ip.m_Value == 0))
             X::XMLUpdateString(m_pElem, ip.GetString(), E, attribute);
     };
-    X::XMLUpdateInteger(m_pElem, m_Number, E, "Number", false);
+    number(m_Number, "Number");
     number(m_UM, "UM");
     number(m_Slot, "Slot");
     address(m_IP, "IP");
@@ -626,7 +645,12 @@ void CLinkVUV::XMLLoad(xmlNode* element)
     const char* E = "LinkVUV";
     m_pElem = element;
     m_Unread.clear();
-    m_Number = X::XMLLoadInteger(element, E, "Number", 0);
+    // Links are numbered 0..16 within their slot; the number names the link in what is told.
+    int number = 0;
+    DBString refused;
+    if (!X::XMLLoadNumber(element, E, "Number", 0, 16, 0, number, &refused))
+        Unread("Number", refused);
+    m_Number = number;
     m_UM = LoadNumber(element, "UM", 0, 255);
     m_Slot = LoadNumber(element, "Slot", 0, 255);
     m_IP = LoadAddress(element, "IP");
@@ -757,7 +781,7 @@ void CDev::XMLUpdate()
 void CDev::XMLLoad(xmlNode* element)
 {
     m_pElem = element;
-    m_Addr = X::XMLLoadInteger(element, "Dev", "Addr", 0);
+    m_Addr = LoadByte(element, "Dev", "Addr", DispOf(m_pSlot));
 }
 
 void CDev::XMLPostLoad()

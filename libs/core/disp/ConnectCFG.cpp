@@ -163,6 +163,16 @@ void CNodeConnectCFG::BadPutErr(const DBString& text, int code)
         root->BadPutErr(text, code);
 }
 
+int CNodeConnectCFG::LoadNumber(xmlNode* e, const char* element, const char* attribute, int lo, int hi, int def)
+{
+    return m_Unread.Number(e, element, attribute, lo, hi, def, [this](const DBString& words) { BadPut(words); });
+}
+
+void CNodeConnectCFG::UpdateNumber(xmlNode* e, int value, int def, const char* element, const char* attribute)
+{
+    m_Unread.UpdateInteger(e, value, def, element, attribute, false);
+}
+
 CNodeConnectCFG* CNodeConnectCFG::FindRoot()
 {
     CNodeConnectCFG* node = this;
@@ -204,12 +214,13 @@ std::unique_ptr<CNodeConnectCFG> CNodeConnectCFGArray::Remove(CNodeConnectCFG* n
 void CServerCFG::XMLLoad(xmlNode* e)
 {
     m_Node = e;
+    m_Unread.Clear();
     const char* el = s_Server;
     Name = CNodeXML::XMLLoadString(e, el, "Name", false);
-    PortServ = CNodeXML::XMLLoadInteger(e, el, "PortServ", 0);
-    PortKelvar = CNodeXML::XMLLoadInteger(e, el, "PortKelvar", 0);
-    PortLU60 = CNodeXML::XMLLoadInteger(e, el, "PortLU60", 0);
-    PortData = CNodeXML::XMLLoadInteger(e, el, "PortData", 0);
+    PortServ = LoadNumber(e, el, "PortServ", 0, 65535, 0);
+    PortKelvar = LoadNumber(e, el, "PortKelvar", 0, 65535, 0);
+    PortLU60 = LoadNumber(e, el, "PortLU60", 0, 65535, 0);
+    PortData = LoadNumber(e, el, "PortData", 0, 65535, 0);
     Veltrum = CNodeXML::XMLLoadString(e, el, "Veltrum", false);
     TypServer = CNodeXML::XMLLoadInteger(e, el, "TypServer", 0);
     Team = CNodeXML::XMLLoadString(e, el, "Team", false);
@@ -249,10 +260,10 @@ void CServerCFG::XMLUpdate()
         return;
     const char* el = s_Server;
     CNodeXML::XMLUpdateString(e, Name, el, "Name");
-    CNodeXML::XMLUpdateInteger(e, PortServ, el, "PortServ", false);
-    CNodeXML::XMLUpdateInteger(e, PortKelvar, el, "PortKelvar", false);
-    CNodeXML::XMLUpdateInteger(e, PortLU60, el, "PortLU60", false);
-    CNodeXML::XMLUpdateInteger(e, PortData, el, "PortData", false);
+    UpdateNumber(e, PortServ, 0, el, "PortServ");
+    UpdateNumber(e, PortKelvar, 0, el, "PortKelvar");
+    UpdateNumber(e, PortLU60, 0, el, "PortLU60");
+    UpdateNumber(e, PortData, 0, el, "PortData");
     CNodeXML::XMLUpdateString(e, Veltrum, el, "Veltrum");
     CNodeXML::XMLUpdateInteger(e, TypServer, el, "TypServer", false);
     CNodeXML::XMLUpdateString(e, Team, el, "Team");
@@ -443,6 +454,7 @@ void CConnectCFG::XMLLoad()
 void CConnectCFG::XMLLoad(xmlNode* e)
 {
     m_Node = e;
+    m_Unread.Clear();
     TakeListKey(e);
     const char* el = s_ListServers;
     NumWavIn = LoadWav(e, el, "NumWavIn");
@@ -451,8 +463,8 @@ void CConnectCFG::XMLLoad(xmlNode* e)
     OneForUser = CNodeXML::XMLLoadBool(e, el, "OneForUser", false);
     TypVoiceCnv = CNodeXML::XMLLoadInteger(e, el, "TypVoiceCnv", 0);
     Port = CNodeXML::XMLLoadString(e, el, "Port", false);
-    VolumInH = CNodeXML::XMLLoadInteger(e, el, "VolumInH", 7);
-    VolumOutH = CNodeXML::XMLLoadInteger(e, el, "VolumOutH", 7);
+    VolumInH = LoadNumber(e, el, "VolumInH", 0, 15, 7);
+    VolumOutH = LoadNumber(e, el, "VolumOutH", 0, 15, 7);
     VolumInS = CNodeXML::XMLLoadInteger(e, el, "VolumInS", 7);
     VolumOutS = CNodeXML::XMLLoadInteger(e, el, "VolumOutS", 7);
     Veltrum = CNodeXML::XMLLoadString(e, el, "Veltrum", false);
@@ -485,8 +497,8 @@ void CConnectCFG::XMLUpdate()
     CNodeXML::XMLUpdateBool(e, OneForUser, el, "OneForUser", false);
     CNodeXML::XMLUpdateInteger(e, TypVoiceCnv, el, "TypVoiceCnv", false);
     CNodeXML::XMLUpdateString(e, Port, el, "Port");
-    CNodeXML::XMLUpdateInteger(e, VolumInH, el, "VolumInH", false);
-    CNodeXML::XMLUpdateInteger(e, VolumOutH, el, "VolumOutH", false);
+    UpdateNumber(e, VolumInH, 7, el, "VolumInH");
+    UpdateNumber(e, VolumOutH, 7, el, "VolumOutH");
     CNodeXML::XMLUpdateInteger(e, VolumInS, el, "VolumInS", false);
     CNodeXML::XMLUpdateInteger(e, VolumOutS, el, "VolumOutS", false);
     CNodeXML::XMLUpdateString(e, Veltrum, el, "Veltrum");
@@ -530,6 +542,7 @@ xmlNode* CConnectCFG::XMLAdd()
     if (old != nullptr && old != e)
         xmlFreeNode(old);
     m_Node = e;
+    m_Unread.Clear();
     TakeListKey(e);
     XMLUpdate();
     return e;

@@ -6,6 +6,7 @@
 // readable by its owner only.
 #pragma once
 
+#include "base/NodeXML.h"
 #include "text/DBString.h"
 
 #include <libxml/tree.h>
@@ -40,6 +41,15 @@ public:
 
     CNodeConnectCFG* m_Parent = nullptr;
     xmlNode* m_Node = nullptr;  // the bound element, owned by the document
+
+protected:
+    // A number of its field's range from the element; one that is none is told through
+    // BadPut, read as `def`, and its text left in the file by UpdateNumber until the field
+    // is given another value.
+    int LoadNumber(xmlNode* e, const char* element, const char* attribute, int lo, int hi, int def);
+    void UpdateNumber(xmlNode* e, int value, int def, const char* element, const char* attribute);
+
+    TAVRCloud::CUnreadAttrs m_Unread;
 };
 
 // Owning list of nodes.

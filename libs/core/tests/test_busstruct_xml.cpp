@@ -459,3 +459,81 @@ TEST(BusXml, WriterOmitsDefaults)
               std::string::npos)
         << out;
 }
+
+namespace {
+
+// One structure with every numbered node; {ATTR} of the row's element takes the row's text.
+std::string StructWith(const std::string& element, const std::string& attribute, const std::string& text)
+{
+    std::string doc =
+        "<Disp><Pult Number=\"{Pult.Number}\"><Um Number=\"{Um.Number}\">"
+        "<Slot Number=\"{Slot.Number}\" TypSlot=\"2\" LinkUM=\"{Slot.LinkUM}\" LinkSlot=\"{Slot.LinkSlot}\">"
+        "<TabLinkNet><LinkNet UM=\"{LinkNet.UM}\" Slot=\"{LinkNet.Slot}\"/></TabLinkNet>"
+        "<TabLinkVUV><LinkVUV Number=\"{LinkVUV.Number}\"/></TabLinkVUV>"
+        "<TabDev><Dev Addr=\"{Dev.Addr}\"/></TabDev></Slot></Um></Pult></Disp>";
+    const std::string mark = "{" + element + "." + attribute + "}";
+    doc.replace(doc.find(mark), mark.size(), text);
+    // Every other node keeps a number of its own.
+    for (std::size_t at; (at = doc.find('{')) != std::string::npos;)
+        doc.replace(at, doc.find('}', at) - at + 1, "3");
+    return doc;
+}
+
+CSlot& FirstSlot(CDisp& d)
+{
+    return *d.m_TabPult.front()->m_TabUM.front()->m_TabSlot.front();
+}
+
+}  // namespace
+
+// A number past its field (a byte of a bus address, a link number of 0..16) or with letters
+// after it is told on the driver's log with the element and attribute, and read as 0: never
+// cut to its low byte ("259" as 3) nor to its leading digits ("3ab" as 3).
+TEST(BusXml, NumbersPastTheirFieldAreToldAndNeverWrapped)
+{
+    if (g_StringLocaleENU.count(41404) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    using Get = int (*)(CDisp&);
+    struct Row
+    {
+        const char* element;
+        const char* attribute;
+        int hi;
+        Get get;
+    } rows[] = {
+        {"Pult", "Number", 255, [](CDisp& d) { return d.m_TabPult.front()->m_Number; }},
+        {"Um", "Number", 255, [](CDisp& d) { return d.m_TabPult.front()->m_TabUM.front()->m_Number; }},
+        {"Slot", "Number", 255, [](CDisp& d) { return FirstSlot(d).m_Number; }},
+        {"Slot", "LinkUM", 255, [](CDisp& d) { return FirstSlot(d).m_LinkUM; }},
+        {"Slot", "LinkSlot", 255, [](CDisp& d) { return FirstSlot(d).m_LinkSlot; }},
+        {"LinkNet", "UM", 255, [](CDisp& d) { return FirstSlot(d).m_TabLinkNet.front()->m_UM; }},
+        {"LinkNet", "Slot", 255, [](CDisp& d) { return FirstSlot(d).m_TabLinkNet.front()->m_Slot; }},
+        {"LinkVUV", "Number", 16, [](CDisp& d) { return FirstSlot(d).m_TabLinkVUV.front()->m_Number; }},
+        {"Dev", "Addr", 255, [](CDisp& d) { return FirstSlot(d).m_TabDev.front()->m_Addr; }},
+    };
+    for (const Row& r : rows) {
+        {
+            CBusLoopDisp d;
+            d.XMLLoadStr(StructWith(r.element, r.attribute, std::to_string(r.hi)).c_str());
+            EXPECT_EQ(r.get(d), r.hi) << r.element << "." << r.attribute << ": the top of the field reads";
+            EXPECT_TRUE(d.m_Logs.empty());
+        }
+        const std::string past = std::to_string(r.hi + 4);
+        for (const std::string& text : {past, std::string("3ab"), std::string("-1"), std::string("4294967299")}) {
+            SCOPED_TRACE(std::string(r.element) + "." + r.attribute + "=" + text);
+            CBusLoopDisp d;
+            d.XMLLoadStr(StructWith(r.element, r.attribute, text).c_str());
+            EXPECT_EQ(r.get(d), 0);
+            ASSERT_EQ(d.m_Logs.size(), 1u);
+            const std::string said = DBString(d.m_Logs[0].first.c_str()).ToStr();
+            const std::string head = "attribute " + std::string(r.attribute) + ": the value \"" + text + "\" is ";
+            EXPECT_NE(said.find(head), std::string::npos) << said;
+            EXPECT_NE(said.find(text == "3ab" ? "is not a number" : "outside its range"), std::string::npos) << said;
+            EXPECT_NE(said.find("0..." + std::to_string(r.hi)), std::string::npos) << said;
+            EXPECT_TRUE(d.m_Logs[0].second) << "shown, as the driver's other load reports";
+        }
+    }
+    g_StringENU = english;
+}

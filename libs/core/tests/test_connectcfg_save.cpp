@@ -116,3 +116,65 @@ TEST_F(ConnectListSave, AKillDuringASaveLeavesTheOldListOrTheNewOne)
 }
 
 }  // namespace
+
+namespace {
+
+class TellingList : public CConnectCFG
+{
+public:
+    void BadPut(const DBString& text) override { m_Told.push_back(text.ToStr()); }
+    std::vector<std::string> m_Told;
+};
+
+}  // namespace
+
+// A port past 65535 or a level past 15 in the list, or one with letters after it, is told and
+// read as the field's default (never 70000 as 4464, "48000ab" as 48000); the save after it
+// leaves the text the list held, so nothing that could not be read is written over.
+TEST_F(ConnectListSave, NumbersPastTheirFieldAreToldAndKeptInTheFile)
+{
+    struct Row
+    {
+        const char* element;  // "ListServers" or "Server"
+        const char* attribute;
+        const char* text;
+        int def;
+        int (*get)(CConnectCFG&);
+    } rows[] = {
+        {"Server", "PortServ", "70000", 0, [](CConnectCFG& l) { return l.FindServer(0)->PortServ; }},
+        {"Server", "PortKelvar", "48000ab", 0, [](CConnectCFG& l) { return l.FindServer(0)->PortKelvar; }},
+        {"Server", "PortLU60", "-1", 0, [](CConnectCFG& l) { return l.FindServer(0)->PortLU60; }},
+        {"Server", "PortData", "99999999999999999999", 0, [](CConnectCFG& l) { return l.FindServer(0)->PortData; }},
+        {"ListServers", "VolumInH", "16", 7, [](CConnectCFG& l) { return l.VolumInH; }},
+        {"ListServers", "VolumOutH", "9x", 7, [](CConnectCFG& l) { return l.VolumOutH; }},
+    };
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    const std::string path = m_Home.Path() + "/ConnectionList.xml";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.attribute) + "=" + r.text);
+        const std::string bad = std::string(r.attribute) + "=\"" + r.text + "\"";
+        const bool onServer = std::string(r.element) == "Server";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fprintf(f, "<?xml version=\"1.0\"?>\n<ListServers %s><Server Name=\"a\" %s/></ListServers>\n",
+                         onServer ? "" : bad.c_str(), onServer ? bad.c_str() : "");
+            std::fclose(f);
+        }
+        TellingList list;
+        list.XMLLoadFile(path);
+        ASSERT_NE(list.FindServer(0), nullptr);
+        EXPECT_EQ(r.get(list), r.def);
+        ASSERT_EQ(list.m_Told.size(), 1u);
+        EXPECT_EQ(list.m_Told[0].rfind(std::string("Element ") + r.element + ", attribute " + r.attribute +
+                                           ": the value \"" + r.text + "\" is ",
+                                       0),
+                  0u)
+            << list.m_Told[0];
+        list.XMLUpdateAll();
+        list.XMLSaveFile(path);
+        EXPECT_NE(ReadAll(path).find(bad), std::string::npos) << ReadAll(path);
+    }
+    g_StringENU = english;
+}

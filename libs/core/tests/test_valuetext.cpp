@@ -265,3 +265,26 @@ TEST(ValueText, BoundedTextsAreValidShortAndPlain)
 }
 
 }  // namespace
+
+// A key's text is its bytes' digits, whole: a pair is never read as its leading digit ("1g"
+// as 1) or as a sign and a digit ("-1" as 0xFF).
+TEST(ValueText, HexBytesAreReadWholeOrRefused)
+{
+    const struct
+    {
+        const char* text;
+        bool read;
+        unsigned char bytes[3];
+    } rows[] = {
+        {"00FF7a", true, {0x00, 0xFF, 0x7A}}, {"abcdef", true, {0xAB, 0xCD, 0xEF}}, {"00FF7", false, {}},
+        {"00FF7a0", false, {}},               {"-1FF7a", false, {}},                {"1gFF7a", false, {}},
+        {" 0FF7a", false, {}},                {"0x0102", false, {}},                {"", false, {}},
+    };
+    for (const auto& r : rows) {
+        unsigned char out[3] = {9, 9, 9};
+        EXPECT_EQ(ReadHexBytes(r.text, out, 3), r.read) << r.text;
+        const unsigned char* want = r.read ? r.bytes : reinterpret_cast<const unsigned char*>("\x09\x09\x09");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), std::string(reinterpret_cast<const char*>(want), 3))
+            << r.text;
+    }
+}

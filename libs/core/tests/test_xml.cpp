@@ -317,6 +317,74 @@ TEST(NodeXMLLoad, NumbersOfAFieldAreReadWholeOrRefusedInOneWordingPerKind)
     }
 }
 
+// A date and time in a document is read part by part in each part's range: what would carry
+// over into another day, or keep a number's leading digits, is refused with a word; what the
+// writer writes (a trailing blank, the all-zero empty time) reads back.
+TEST(NodeXMLLoad, DateTimeReadWholeOrToldAsNone)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        int parts[6];  // day, month, year, hour, minute, second; all 0: the empty time
+    } cases[] = {
+        {"07.03.2026 14:05:09 ", true, {7, 3, 2026, 14, 5, 9}},
+        {"  31.12.2030   23:59:59", true, {31, 12, 2030, 23, 59, 59}},
+        {"00.00.0000 00:00:00 ", true, {}},
+        {"1.1.1970 12:00:00", true, {1, 1, 1970, 12, 0, 0}},
+        {"32.01.2026 10:00:00", false, {}},
+        {"31.04.2026 10:00:00", false, {}},
+        {"01.13.2026 10:00:00", false, {}},
+        {"01.01.2026 24:00:00", false, {}},
+        {"01.01.2026 10:60:00", false, {}},
+        {"01.01.2026 10:00:00x", false, {}},
+        {"01.01.2026 10:00", false, {}},
+        {"01.01.2026", false, {}},
+        {"01.01.4294969322 10:00:00", false, {}},
+        {"-1.01.2026 10:00:00", false, {}},
+        {"01.01.2026 10:00:00:00", false, {}},
+        {"", false, {}},
+    };
+    if (g_StringLocaleENU.count(41425) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    Elem e;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        e.Set("LastInp", c.text);
+        DBTime out(std::time_t{12345});
+        DBString words;
+        EXPECT_EQ(CNodeXML::XMLLoadDateTime(e.node, "Unit", "LastInp", out, &words), c.read);
+        if (!c.read) {
+            EXPECT_TRUE(out.IsEmpty());
+            EXPECT_EQ(words.ToStr(), std::string("Element Unit, attribute LastInp: the value \"") + c.text +
+                                         "\" is no date and time (d.m.y h:m:s) and was not read");
+            continue;
+        }
+        EXPECT_TRUE(words.empty());
+        if (c.parts[0] == 0) {
+            EXPECT_TRUE(out.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(out.Day(), c.parts[0]);
+        EXPECT_EQ(out.Mon(), c.parts[1]);
+        EXPECT_EQ(out.Year(), c.parts[2]);
+        EXPECT_EQ(out.Hour(), c.parts[3]);
+        EXPECT_EQ(out.Min(), c.parts[4]);
+        EXPECT_EQ(out.Sec(), c.parts[5]);
+        // What the writer writes reads back as the same time.
+        CNodeXML::XMLUpdateDateTime(e.node, out, "Unit", "LastInp");
+        DBTime again;
+        EXPECT_TRUE(CNodeXML::XMLLoadDateTime(e.node, "Unit", "LastInp", again, nullptr));
+        EXPECT_EQ(again.GetTime(), out.GetTime());
+    }
+    DBTime absent(std::time_t{12345});
+    EXPECT_TRUE(CNodeXML::XMLLoadDateTime(e.node, "Unit", "LastIP", absent, nullptr));
+    EXPECT_TRUE(absent.IsEmpty());
+    g_StringENU = english;
+}
+
 // Numbers joined by separators (points, rectangles, colours) and GUIDs, read from the
 // attribute's own bytes as the C library's scanf read them from its wide text.
 TEST(NodeXMLLoad, NumberListsAndGUIDs)

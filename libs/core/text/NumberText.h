@@ -67,6 +67,10 @@ bool ReadIPv4(std::wstring_view text, std::uint32_t& address);
 bool ReadIPAddress(std::string_view text, in6_addr& address);
 bool ReadIPAddress(std::wstring_view text, in6_addr& address);
 
+// Exactly 2 * `count` hexadecimal digits (either letter case), each pair one byte, first byte
+// first: no sign, blank or "0x", nothing shorter or longer; refused: false, `out` as it was.
+bool ReadHexBytes(std::string_view text, unsigned char* out, size_t count);
+
 // A text of at most `maxChars` characters that is valid UTF-8 and holds no control
 // character (a line break in a value read from a file would start a forged line of the
 // log it is written to); refused: false, `out` as it was.

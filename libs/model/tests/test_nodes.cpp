@@ -98,6 +98,64 @@ TEST(ModelNodes, TeamWritesNewAndLoadedDefaults)
     g_StringENU = english;
 }
 
+// A team's number past its field (an hour of day past 23, an interval past a day, a kind of
+// SIP connection past 2) or with letters after it is told in the log with the team and the
+// text refused, read as the field's absent value (never the 25th hour, a day and an hour on),
+// and left in the element as written until the field is given a value.
+TEST(ModelNodes, TeamNumbersPastTheirFieldAreToldAndKeptAsWritten)
+{
+    modeltest::TestCloud cloud;
+    if (g_StringLocaleENU.count(41404) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    struct Row
+    {
+        const char* attribute;
+        int hi;
+        int absent;
+        int (*get)(const CTeamB&);
+        void (*set)(CTeamB&);
+    } rows[] = {
+        {"FirstTestMove", 23, 8, [](const CTeamB& t) { return t.FirstTestMove.GetHours(); },
+         [](CTeamB& t) { t.FirstTestMove = DBTimeSpan(0, 9, 30, 0); }},
+        {"SecondTestMove", 23, 18, [](const CTeamB& t) { return t.SecondTestMove.GetHours(); },
+         [](CTeamB& t) { t.SecondTestMove = DBTimeSpan(0, 19, 30, 0); }},
+        {"IntervSTAT", 24, 0, [](const CTeamB& t) { return t.IntervSTAT; }, [](CTeamB& t) { t.IntervSTAT = 6; }},
+        {"DivIntSTAT", 6, 0, [](const CTeamB& t) { return t.DivIntSTAT; }, [](CTeamB& t) { t.DivIntSTAT = 2; }},
+        {"TypConnSIP", 2, 0, [](const CTeamB& t) { return t.TypConnSIP; }, [](CTeamB& t) { t.TypConnSIP = 1; }},
+    };
+    for (const Row& r : rows) {
+        {
+            CTeamB t(&cloud);
+            Fragment f((std::string("<PULT ") + r.attribute + "=\"" + std::to_string(r.hi) + "\"/>").c_str());
+            t.XMLLoadG(f.Root());
+            EXPECT_EQ(r.get(t), r.hi) << r.attribute;
+        }
+        for (const std::string& text : {std::to_string(r.hi + 1), std::string("3x"), std::string("-1"),
+                                        std::string("4294967299")}) {
+            SCOPED_TRACE(std::string(r.attribute) + "=" + text);
+            CTeamB t(&cloud);
+            Fragment f((std::string("<PULT Name=\"North\" ") + r.attribute + "=\"" + text + "\"/>").c_str());
+            cloud.m_Log.clear();
+            t.XMLLoadG(f.Root());
+            EXPECT_EQ(r.get(t), r.absent);
+            ASSERT_EQ(cloud.m_Log.size(), 1u);
+            EXPECT_EQ(DBString(cloud.m_Log[0].c_str()).ToStr().rfind(std::string("Element PULT \"North\", attribute ") +
+                                                                       r.attribute + ": the value \"" + text + "\" is ",
+                                                                   0),
+                      0u)
+                << DBString(cloud.m_Log[0].c_str()).ToStr();
+            t.XMLUpdateG();
+            EXPECT_EQ(Attr(f.Root(), r.attribute), text) << "kept as the server held it";
+            r.set(t);
+            t.XMLUpdateG();
+            EXPECT_NE(Attr(f.Root(), r.attribute), text) << "a value given replaces it";
+        }
+    }
+    g_StringENU = english;
+}
+
 TEST(ModelNodes, ControlRoomStreetAndHouseWriters)
 {
     modeltest::Chain ch;
