@@ -1037,6 +1037,41 @@ struct BusyRoom
 };
 }  // namespace
 
+// A status document the window thread never loaded (its windows closed with it posted)
+// settles nothing: the session asks it again and the mark goes off once one is loaded, not
+// at the next doubt.
+TEST_F(ConsoleE2E, AStatusDocumentDroppedUnloadedIsAskedAgain)
+{
+    WriteList({"::1"});
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    auto& session = w.console->core->SessionObj();
+    auto statusFetches = [&] { return Count(server->LogLines(), "transfer of kind 2,"); };
+    // The connect's refresh has fetched its document and it is loaded.
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return statusFetches() > 0 && w.console->modelWork.Waiting() == 0 && w.frameHost.StaleMark().empty() &&
+               !session.Stale().StateInDoubt();
+    }));
+    // The session's clock stands still: no silence, keep-alive or span comes to ask for a
+    // document on its own.
+    const auto still = std::chrono::steady_clock::now();
+    session.SetSteadyClock([still] { return still; });
+    const int before = statusFetches();
+    session.AskStatus();
+    ASSERT_TRUE(WaitFor([&] { return statusFetches() > before && w.console->modelWork.Waiting() > 0; }));
+    w.console->modelWork.Clear();
+    EXPECT_TRUE(session.Stale().StateInDoubt());
+    // Only the window thread's loads run: nothing else here raises a doubt that would ask.
+    ASSERT_TRUE(WaitFor([&] {
+        w.console->RunPosted();
+        return !session.Stale().StateInDoubt() && !session.Stale().GetShown().m_On;
+    }, 15000)) << "the mark " << session.StaleText().ToStr();
+    w.Tick();
+    EXPECT_TRUE(w.frameHost.StaleMark().empty());
+    EXPECT_GE(statusFetches(), before + 2) << "asked once more";
+}
+
 // A console whose session was lost to a silent server restarts itself. The new one shows
 // the calls the one before had shown as they were, marks as come while away only those raised
 // after the server was last heard, and tells the outage as a span of doubt; before, every
