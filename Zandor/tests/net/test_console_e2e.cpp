@@ -1630,7 +1630,8 @@ namespace {
 class ConsoleChild
 {
 public:
-    explicit ConsoleChild(const std::string& home)
+    // `login`: the user it logs in as, with its password after a colon (disp by default).
+    explicit ConsoleChild(const std::string& home, const std::string& login = "")
     {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -1644,7 +1645,7 @@ public:
             if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
                 env.emplace_back(*e);
         env.push_back("HOME=" + home);
-        env.push_back("ZANDOR_TEST_SERVE=1");
+        env.push_back("ZANDOR_TEST_SERVE=" + (login.empty() ? std::string("1") : login));
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -1692,6 +1693,7 @@ public:
     struct Picture
     {
         std::map<std::string, int> rows;  // marked call text, rows with it
+        std::vector<std::string> texts;   // every row's whole text
         std::set<int> calling;
         bool stale = false;
         bool ok = false;  // the child answered
@@ -1714,6 +1716,7 @@ public:
             }
             if (l.rfind("row ", 0) == 0)
             {
+                p.texts.push_back(l.substr(4));
                 const size_t at = l.find(mark);
                 if (at != std::string::npos)
                     ++p.rows[l.substr(at, l.find(' ', at) - at)];
@@ -1734,13 +1737,36 @@ private:
 
 }  // namespace
 
+// A child console's own HOME under `home`: the test keys and the connection list written
+// there.
+static std::string ChildHome(const std::string& home, int n)
+{
+    const std::string list = ZandorPaths::NameFileListConnects();
+    const std::string own = home + "/console" + std::to_string(n);
+    tavrtest::WriteTestKeys(own);
+    const std::string ownList = own + list.substr(home.size());
+    std::filesystem::create_directories(std::filesystem::path(ownList).parent_path());
+    std::filesystem::copy_file(list, ownList, std::filesystem::copy_options::overwrite_existing);
+    return own;
+}
+
 // The child's side of ConsoleChild: skipped when run as a test of its own.
 TEST(ConsoleHost, Serve)
 {
     if (std::getenv("ZANDOR_TEST_SERVE") == nullptr)
         GTEST_SKIP() << "the console of a child process; the process cases start it";
+    const std::string login = std::getenv("ZANDOR_TEST_SERVE");
     ::unsetenv("ZANDOR_TEST_SERVE");
-    auto console = Connected();
+    std::unique_ptr<Console> console;
+    if (const size_t colon = login.find(':'); colon != std::string::npos)
+    {
+        const std::string user = login.substr(0, colon);
+        console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-u" + user});
+        console->Request(DBString(user), DBString(login.substr(colon + 1)));
+        console->core->Connect(nullptr);
+    }
+    else
+        console = Connected();
     ASSERT_TRUE(console->core->IsConnected());
     CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
     CEventPump pump(frameHost);
@@ -1788,14 +1814,7 @@ TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
     ASSERT_EQ(list.rfind(home.Path(), 0), 0u);
     std::vector<std::unique_ptr<ConsoleChild>> consoles;
     for (int i = 0; i < 3; ++i)
-    {
-        const std::string own = home.Path() + "/console" + std::to_string(i);
-        tavrtest::WriteTestKeys(own);
-        const std::string ownList = own + list.substr(home.Path().size());
-        std::filesystem::create_directories(std::filesystem::path(ownList).parent_path());
-        std::filesystem::copy_file(list, ownList);
-        consoles.push_back(std::make_unique<ConsoleChild>(own));
-    }
+        consoles.push_back(std::make_unique<ConsoleChild>(ChildHome(home.Path(), i)));
     const std::string mark = "#proc-";
     // Each is connected and has taken the states once it answers.
     for (auto& c : consoles)
@@ -2219,10 +2238,12 @@ TEST_F(ConsoleE2E, ARestartKeepsTheJournalsRowsAndMarksAsTheConsoleWroteThem)
 }
 
 // The link's faults against the patterns of a lift's calls, one row a run of its own: lifts of
-// control room 1 call, are answered a moment later, call again, while the stand-in loses,
-// delays and reorders datagrams. Within the bound after the fault ends, both consoles of room 1
-// draw calling exactly the lifts the server holds calling, and their status views count them
+// control room 1 call, are answered a moment later, call again, or change two thousand times
+// in twenty seconds, while the stand-in loses, delays and reorders datagrams. Within the bound
+// after the fault ends, both consoles of room 1 in this process and one in a process of its own
+// draw calling exactly the lifts the server holds calling, and the status views count them
 // alike; a console of room 2 holds none of room 1's lifts and journals none of their rows.
+// Every row of an unreliable span a console writes is true when it is written.
 namespace {
 
 enum CallPattern
@@ -2230,6 +2251,7 @@ enum CallPattern
     patCall = 1,          // a call
     patCallClear = 2,     // a call, then its clear
     patCallClearCall = 3, // a call, its clear, a call again
+    patBurst = 4,         // 2,000 calls and clears over room 1's lifts in 20 s
 };
 
 struct LinkRow
@@ -2262,7 +2284,7 @@ std::vector<LinkRow> LinkRows()
         {"Delay5000Loss20", "delay=5000 loss=20 inloss=20"},
     };
     const std::pair<const char*, CallPattern> patterns[] = {
-        {"Call", patCall}, {"CallClear", patCallClear}, {"CallClearCall", patCallClearCall}};
+        {"Call", patCall}, {"CallClear", patCallClear}, {"CallClearCall", patCallClearCall}, {"Burst", patBurst}};
     // The names outlive the rows: gtest keeps the parameters for the whole run.
     static std::vector<std::string> names;
     std::vector<LinkRow> rows;
@@ -2270,10 +2292,40 @@ std::vector<LinkRow> LinkRows()
     for (const Fault& f : faults)
         for (const auto& [p, pattern] : patterns)
         {
+            // A burst goes with the faults that lose the consoles' acknowledgements: the server
+            // sends its events again into the burst that follows them.
+            if (pattern == patBurst && std::string(f.fault).find("inloss") == std::string::npos)
+                continue;
             names.push_back(std::string(f.name) + "_" + p);
             rows.push_back({names.back().c_str(), f.fault, pattern});
         }
     return rows;
+}
+
+// The rows of unreliable spans a console has written, each looked at once, as it is first seen.
+struct SpanRows
+{
+    std::set<std::string> seen;
+    // The rows new since the last look that tell what came (nothing missed, or shown marked).
+    std::vector<std::string> Told(const std::vector<std::string>& rows)
+    {
+        std::vector<std::string> told;
+        for (const std::string& r : rows)
+            if (r.find("ненадёжной с") != std::string::npos && seen.insert(r).second &&
+                (r.find("пропущенных вызовов нет") != std::string::npos ||
+                 r.find("пропущенные вызовы показаны") != std::string::npos))
+                told.push_back(r);
+        return told;
+    }
+};
+
+std::vector<std::string> JournalTexts(CJourFile& j)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < j.TotRecord(); ++i)
+        if (j.Get(i))
+            out.push_back(j.m_Event.Name.ToStr());
+    return out;
 }
 
 }  // namespace
@@ -2281,11 +2333,14 @@ std::vector<LinkRow> LinkRows()
 TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound)
 {
     const LinkRow& row = GetParam();
-    constexpr int kFirst = 1011, kLifts = 12;  // room 1 holds 1001..1033
-    const char* logins[] = {"room1a", "room1b", "room2"};
+    const bool burst = row.pattern == patBurst;
+    // Room 1 holds 1001..1033; a burst goes over all of them.
+    const int kFirst = burst ? 1001 : 1011, kLifts = burst ? 33 : 12;
+    const char* logins[] = {"room1a", "room1b", "room2", "room1c"};
     for (const char* line : {"user login=room1a password=\"Pass-56\" rooms=1",
                              "user login=room1b password=\"Pass-56\" rooms=1",
-                             "user login=room2 password=\"Pass-56\" rooms=2"})
+                             "user login=room2 password=\"Pass-56\" rooms=2",
+                             "user login=room1c password=\"Pass-56\" rooms=1"})
         ASSERT_EQ(server->Execute(line), "OK") << line;
     Generate(60);
     WriteList({"::1"});
@@ -2295,6 +2350,9 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
         c->core->Connect(nullptr);
         return c;
     };
+    // The fourth console of the table is a process of its own, read through what it shows.
+    ConsoleChild child(ChildHome(home.Path(), 0), std::string(logins[3]) + ":Pass-56");
+    ASSERT_TRUE(child.Dump("#").ok);
     // The model's host is one per process: each console's work on its model runs with its own.
     Watched one(connect(logins[0])), two(connect(logins[1])), other(connect(logins[2]));
     Watched* all[] = {&one, &two, &other};
@@ -2312,7 +2370,7 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
             w->Tick();
         }
     };
-    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 4; }));
     std::vector<CServerSession*> peers;
     for (const char* login : logins)
     {
@@ -2351,26 +2409,100 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
             out += " " + std::to_string(id);
         return out;
     };
+    // Whether the server has nothing in flight to or queued for a console's session.
+    auto idle = [&](int i) { return peers[i]->Window().InFlight() == 0 && peers[i]->QueueSize() == 0; };
 
-    const int givenUpBefore[] = {peers[0]->m_GivenUp.load(), peers[1]->m_GivenUp.load()};
-    ASSERT_EQ(server->Execute(std::string("fault ") + row.fault + " seed=17"), "OK");
-    for (int i = 0; i < kLifts; ++i)
-    {
-        const std::string lift = " lift=" + std::to_string(kFirst + i);
-        for (int step = 0; step < row.pattern; ++step)
+    // Every row of a span that tells what came says the picture is whole: written while the
+    // server had nothing left for that console, the console draws what the server holds. A
+    // row written with the server's datagrams still on their way tells of its span, not of
+    // them, and is not held to the picture.
+    SpanRows spans[4];
+    std::vector<std::string> untrue;
+    int judged = 0;
+    auto lookAtRows = [&](int i, const std::set<int>& drawnNow, bool wasIdle, const std::set<int>& heldNow,
+                          const std::vector<std::string>& rows) {
+        for (const std::string& r : spans[i].Told(rows))
         {
-            ASSERT_EQ(server->Execute((step % 2 == 0 ? "call" : "clear") + lift), "OK");
-            ASSERT_TRUE(WaitFor([&] {
-                tick();
-                return left();
-            }));
+            if (!wasIdle)
+                continue;
+            ++judged;
+            if (drawnNow != heldNow)
+                untrue.push_back(std::string(logins[i]) + " wrote \"" + r + "\" drawing" + text(drawnNow) +
+                                 " while the server held calling" + text(heldNow));
+        }
+    };
+    // One look at the consoles in this process: ticked, their new rows judged against what the
+    // server held and had sent just before.
+    auto look = [&] {
+        bool wasIdle[3];
+        std::set<int> heldNow[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            wasIdle[i] = idle(i);
+            heldNow[i] = held(logins[i]);
+        }
+        tick();
+        for (int i = 0; i < 3; ++i)
+        {
+            Watched& w = *all[i];
+            lookAtRows(i, drawn(w), wasIdle[i], heldNow[i], JournalTexts(w.console->core->Journal()));
+        }
+    };
+    // The child answers with every row it holds: its new rows are judged as it shows them.
+    auto lookAtChild = [&] {
+        const bool wasIdle = idle(3);
+        const std::set<int> heldNow = held(logins[3]);
+        ConsoleChild::Picture p = child.Dump("#");
+        lookAtRows(3, p.calling, wasIdle, heldNow, p.texts);
+        return p;
+    };
+
+    const int givenUpBefore[] = {peers[0]->m_GivenUp.load(), peers[1]->m_GivenUp.load(), 0,
+                                 peers[3]->m_GivenUp.load()};
+    ASSERT_EQ(server->Execute(std::string("fault ") + row.fault + " seed=17"), "OK");
+    if (burst)
+    {
+        // Each lift's state changes at every step that comes to it, calls and clears in turn,
+        // one step every 10 ms; the consoles and the server work meanwhile.
+        constexpr int kSteps = 2000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps;)
+        {
+            if (std::chrono::steady_clock::now() < start + std::chrono::milliseconds(10 * i))
+            {
+                look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const int lift = i % kLifts, round = i / kLifts;
+            ASSERT_EQ(server->Execute(((round + lift) % 2 == 0 ? "call" : "clear") + std::string(" lift=") +
+                                      std::to_string(kFirst + lift)),
+                      "OK");
+            ++i;
         }
     }
+    else
+        for (int i = 0; i < kLifts; ++i)
+        {
+            const std::string lift = " lift=" + std::to_string(kFirst + i);
+            for (int step = 0; step < row.pattern; ++step)
+            {
+                ASSERT_EQ(server->Execute((step % 2 == 0 ? "call" : "clear") + lift), "OK");
+                ASSERT_TRUE(WaitFor([&] {
+                    look();
+                    return left();
+                }));
+            }
+        }
     ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0"), "OK");
     const auto clean = std::chrono::steady_clock::now();
     const std::set<int> room1 = held(logins[0]);
-    ASSERT_EQ(room1.size(), row.pattern == patCallClear ? 0u : static_cast<size_t>(kLifts));
+    if (burst)
+        ASSERT_FALSE(room1.empty() || room1.size() == static_cast<size_t>(kLifts)) << text(room1);
+    else
+        ASSERT_EQ(room1.size(), row.pattern == patCallClear ? 0u : static_cast<size_t>(kLifts));
     ASSERT_EQ(held(logins[1]), room1);
+    ASSERT_EQ(held(logins[3]), room1);
     const std::set<int> room2 = held(logins[2]);
 
     // Once the server's session has nothing in flight, the console has everything it was
@@ -2379,31 +2511,92 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
     // ident is overdue).
     std::string silent;
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(CStalePicture::s_Converge);
+    ConsoleChild::Picture apart;
+    auto childAt = std::chrono::steady_clock::time_point{};
     const bool converged = WaitFor(
         [&] {
-            bool idle[2] = {};
+            bool quiet[2] = {};
             for (int i = 0; i < 2; ++i)
-                idle[i] = peers[i]->Window().InFlight() == 0 && peers[i]->QueueSize() == 0 &&
-                          peers[i]->m_GivenUp.load() == givenUpBefore[i];
-            tick();
+                quiet[i] = idle(i) && peers[i]->m_GivenUp.load() == givenUpBefore[i];
+            const bool childQuiet = idle(3) && peers[3]->m_GivenUp.load() == givenUpBefore[3];
+            look();
             for (int i = 0; i < 2; ++i)
             {
                 Watched& w = i == 0 ? one : two;
-                if (idle[i] && drawn(w) != room1 && w.frameHost.StaleMark().empty() && silent.empty())
+                if (quiet[i] && drawn(w) != room1 && w.frameHost.StaleMark().empty() && silent.empty())
                     silent = std::string(logins[i]) + " draws" + text(drawn(w)) + " with no mark";
             }
-            return drawn(one) == room1 && drawn(two) == room1 && drawn(other) == room2;
+            // The child is asked a few times a second: each answer is a round through its pipe.
+            if (std::chrono::steady_clock::now() - childAt > std::chrono::milliseconds(200))
+            {
+                childAt = std::chrono::steady_clock::now();
+                apart = lookAtChild();
+                if (childQuiet && apart.calling != room1 && !apart.stale && silent.empty())
+                    silent = std::string(logins[3]) + " draws" + text(apart.calling) + " with no mark";
+            }
+            return drawn(one) == room1 && drawn(two) == room1 && drawn(other) == room2 && apart.calling == room1;
         },
         static_cast<int>(bound.count()));
     EXPECT_EQ(silent, "") << "the server holds calling" << text(room1);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clean);
     EXPECT_TRUE(converged) << "after " << took.count() << " ms; the server holds calling" << text(room1)
                            << "; the first console draws" << text(drawn(one)) << "; the second" << text(drawn(two))
-                           << "; room 2's console" << text(drawn(other));
+                           << "; the one of its own" << text(apart.calling) << "; room 2's console"
+                           << text(drawn(other));
     EXPECT_EQ(counted(one), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(two), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(other), static_cast<int>(room2.size()));
     EXPECT_EQ(other.Lift(kFirst), nullptr);
+
+    // Every span the fault opened is told once the link has stayed clean, each row judged as
+    // it comes; the marks are off by then.
+    const auto told = std::chrono::duration_cast<std::chrono::milliseconds>(CStalePicture::s_Clean +
+                                                                            CStalePicture::s_Converge) +
+                      std::chrono::seconds(30);
+    // The server of a busy house speaks every few seconds to each room (a lift that moves, its
+    // calls left as they are): a quiet server is a silence of its own.
+    std::time_t moved = 0;
+    int moves = 0;
+    auto busy = [&] {
+        if (::time(nullptr) - moved < 3)
+            return;
+        moved = ::time(nullptr);
+        const std::string floor = " floor=" + std::to_string(2 + moves++ % 5);
+        server->Execute("move lift=1001" + floor);
+        server->Execute("move lift=1050" + floor);
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            look();
+            for (Watched* w : all)
+                if (!w->frameHost.StaleMark().empty() ||
+                    w->console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+                    return false;
+            return true;
+        },
+        static_cast<int>(told.count())))
+        << "marks: " << one.frameHost.StaleMark().ToStr() << " | " << two.frameHost.StaleMark().ToStr() << " | "
+        << other.frameHost.StaleMark().ToStr() << "; spans open: "
+        << (one.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+        << (two.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+        << (other.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{});
+    // The span's row told as it closed is in the input queue yet: the journal takes it at the
+    // next look. The child is asked until it shows no mark.
+    look();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            apart = lookAtChild();
+            return !apart.stale;
+        },
+        static_cast<int>(told.count())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    look();
+    lookAtChild();
+    for (const std::string& u : untrue)
+        ADD_FAILURE() << u;
+    RecordProperty("SpanRowsJudged", judged);
     CJourFile& journal = other.console->core->Journal();
     for (int i = 0; i < journal.TotRecord(); ++i)
         if (journal.Get(i) && journal.m_Event.CodLift != 0)
