@@ -1401,152 +1401,223 @@ public:
     std::atomic<time_t> shift{0};
     time_t Time() override { return ::time(nullptr) + shift; }
 };
+
+// The session's monotonic clock, run ahead by the test where a case only waits for time to
+// pass (a silence to be seen, a link to stay clean): the steady clock plus what was added.
+struct AheadClock
+{
+    std::shared_ptr<std::atomic<long long>> ms = std::make_shared<std::atomic<long long>>(0);
+    std::function<std::chrono::steady_clock::time_point()> Clock() const
+    {
+        return [ms = ms] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms->load()); };
+    }
+    void Add(std::chrono::milliseconds d) { *ms += d.count(); }
+};
+
+struct SummaryCase
+{
+    const char* name;
+    const char* fault;
+    int calls;
+    int gapMs;   // between two calls
+    int holdMs;  // the fault on this long at least, on the steady clock
+    int step;    // the console's wall clock stepped by this many seconds before the fault
+    bool mute;   // the fault is a silence: held until the console has marked its picture
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConsoleSummaries : public ConsoleE2E, public ::testing::WithParamInterface<SummaryCase>
+{
+};
+
+const SummaryCase s_SummaryCases[] = {
+    {"loss50", "fault loss=50 seed=11", 200, 20, 5000, 0, false},
+    {"inloss30", "fault inloss=30 seed=12", 1000, 4, 6000, 0, false},
+    {"delay5000loss20", "fault delay=5000 loss=20 seed=13", 40, 50, 4000, 0, false},
+    {"back300", "fault mute=1", 5, 100, 0, -300, true},
+    {"ahead300", "fault mute=1", 5, 100, 0, 300, true},
+};
 }  // namespace
 
 // On the stand-in's own faults, and with the console's wall clock stepped back and forward
 // five minutes mid-session, every summary of a span is true when it is written ("no call was
 // missed" only with every call there and none of them marked; "shown marked" with every call
 // there), and every call that comes longer than the bound after the server raised it is
-// marked late as it comes.
-TEST_F(ConsoleE2E, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
+// marked late as it comes. Where a case only waits for time (a silence to be seen, the link
+// to stay clean), the session's monotonic clock runs ahead of the steady one, in steps short
+// enough for the keep-alive to be answered within each.
+TEST_P(ConsoleSummaries, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
 {
-    struct Case
-    {
-        const char* name;
-        const char* fault;
-        int calls;
-        int gapMs;   // between two calls
-        int holdMs;  // the fault on this long in all
-        int step;    // the console's wall clock stepped by this many seconds before the fault
-    };
-    const Case cases[] = {
-        {"loss50", "fault loss=50 seed=11", 200, 20, 5000, 0},
-        {"inloss30", "fault inloss=30 seed=12", 1000, 4, 6000, 0},
-        {"delay5000loss20", "fault delay=5000 loss=20 seed=13", 40, 50, 4000, 0},
-        {"back300", "fault mute=1", 5, 100, 25000, -300},
-        {"ahead300", "fault mute=1", 5, 100, 25000, 300},
-    };
+    const SummaryCase& c = GetParam();
     // Seen by the test at most this long after the console took it (a loaded machine).
     constexpr int kSlack = 5;
     const int bound = static_cast<int>(CStalePicture::s_Late.count());
     WriteList({"::1"});
     ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
-    constexpr int kFirst = 1001, kLifts = 30;  // clear of the busy room's lifts
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        SteppedClock clock;
-        Watched w(Connected());
-        ASSERT_TRUE(w.console->core->IsConnected());
-        w.console->core->SessionObj().SetClock(&clock);
-        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
-        ASSERT_TRUE(WaitFor([&] {
-            w.Tick();
-            return w.frameHost.StaleMark().empty();
-        }));
-        clock.shift = c.step;
-        const std::string mark = std::string("#") + c.name + "-";
-        std::map<std::string, bool> marked;  // call: marked when first seen
-        int markedSince = 0;                  // calls first seen marked since the last summary
-        std::set<std::string> summaries;      // rows of spans, as written
-        std::string told;                     // the same, in the order seen
-        std::vector<std::string> faults;
-        bool summed = false;                  // a summary written once every call had come
-        auto look = [&] {
-            w.Tick();
-            CJourFile& j = w.console->core->Journal();
-            std::vector<std::string> fresh;
-            for (int i = 0; i < j.TotRecord(); ++i)
+    constexpr int kFirst = 1001, kLifts = 30;  // clear of the lift that moves
+    SteppedClock clock;
+    AheadClock ahead;
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    auto& session = w.console->core->SessionObj();
+    session.SetClock(&clock);
+    session.SetSteadyClock(ahead.Clock());
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.frameHost.StaleMark().empty();
+    }));
+    clock.shift = c.step;
+    const std::string mark = std::string("#") + c.name + "-";
+    std::map<std::string, bool> marked;  // call: marked when first seen
+    int markedSince = 0;                  // calls first seen marked since the last summary
+    std::set<std::string> summaries;      // rows of spans, as written
+    std::string told;                     // the same, in the order seen
+    std::vector<std::string> faults;
+    bool summed = false;                  // a summary written once every call had come
+    auto look = [&] {
+        w.Tick();
+        CJourFile& j = w.console->core->Journal();
+        std::vector<std::string> fresh;
+        for (int i = 0; i < j.TotRecord(); ++i)
+        {
+            if (!j.Get(i))
+                continue;
+            const std::string name = j.m_Event.Name.ToStr();
+            const size_t at = name.find(mark);
+            if (at != std::string::npos)
             {
-                if (!j.Get(i))
+                const std::string call = name.substr(at, name.find(' ', at) - at);
+                if (marked.count(call) != 0)
                     continue;
-                const std::string name = j.m_Event.Name.ToStr();
-                const size_t at = name.find(mark);
-                if (at != std::string::npos)
-                {
-                    const std::string call = name.substr(at, name.find(' ', at) - at);
-                    if (marked.count(call) != 0)
-                        continue;
-                    marked[call] = j.m_Away != CJour::awayNone;
-                    markedSince += marked[call] ? 1 : 0;
-                    const std::time_t late = ::time(nullptr) - j.m_Event.DataEvent.GetTime();
-                    if (late > bound + kSlack && j.m_Away == CJour::awayNone)
-                        faults.push_back(call + " came " + std::to_string(late) + " s late unmarked");
-                }
-                else if (name.find("ненадёжной с") != std::string::npos && summaries.insert(name).second)
-                {
-                    fresh.push_back(name);
-                    told += name + "\n";
-                }
+                marked[call] = j.m_Away != CJour::awayNone;
+                markedSince += marked[call] ? 1 : 0;
+                const std::time_t late = ::time(nullptr) - j.m_Event.DataEvent.GetTime();
+                if (late > bound + kSlack && j.m_Away == CJour::awayNone)
+                    faults.push_back(call + " came " + std::to_string(late) + " s late unmarked");
             }
-            for (const std::string& row : fresh)
+            else if (name.find("ненадёжной с") != std::string::npos && summaries.insert(name).second)
             {
-                const bool none = row.find("пропущенных вызовов нет") != std::string::npos;
-                const bool shown = row.find("пропущенные вызовы показаны") != std::string::npos;
-                if (!none && !shown)
-                    continue;  // under way or failed: said as such
-                // A call marked late is a sign of its own: one that came marked after a span was
-                // told is of the next span.
-                const bool all = static_cast<int>(marked.size()) == c.calls;
-                if (!all)
-                    faults.push_back("written with " + std::to_string(marked.size()) + " of " +
-                                     std::to_string(c.calls) + " calls: " + row);
-                else if (none && markedSince > 0)
-                    faults.push_back("no call missed, beside " + std::to_string(markedSince) +
-                                     " calls marked since the last summary: " + row);
-                markedSince = 0;
-                summed = summed || all;
+                fresh.push_back(name);
+                told += name + "\n";
             }
-        };
-        ASSERT_EQ(server->Execute(c.fault), "OK");
-        const auto faultOn = std::chrono::steady_clock::now();
-        for (int i = 0; i < c.calls; ++i)
-        {
-            const std::string cmd =
-                "call lift=" + std::to_string(kFirst + i % kLifts) + " text=\"" + mark + std::to_string(i) + "\"";
-            ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
-            look();
         }
-        while (std::chrono::steady_clock::now() - faultOn < std::chrono::milliseconds(c.holdMs))
+        for (const std::string& row : fresh)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            look();
+            const bool none = row.find("пропущенных вызовов нет") != std::string::npos;
+            const bool shown = row.find("пропущенные вызовы показаны") != std::string::npos;
+            if (!none && !shown)
+                continue;  // under way or failed: said as such
+            // A call marked late is a sign of its own: one that came marked after a span was
+            // told is of the next span.
+            const bool all = static_cast<int>(marked.size()) == c.calls;
+            if (!all)
+                faults.push_back("written with " + std::to_string(marked.size()) + " of " + std::to_string(c.calls) +
+                                 " calls: " + row);
+            else if (none && markedSince > 0)
+                faults.push_back("no call missed, beside " + std::to_string(markedSince) +
+                                 " calls marked since the last summary: " + row);
+            markedSince = 0;
+            summed = summed || all;
         }
-        ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
-        // A busy room: the server speaks every few seconds, so the link is heard clean after it.
-        BusyRoom busy{*server};
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                busy.Tick();
-                look();
-                // Every call come, the mark off and no span left untold.
-                return static_cast<int>(marked.size()) == c.calls && w.frameHost.StaleMark().empty() &&
-                       w.console->core->SessionObj().Stale().DoubtedFrom() == CStalePicture::Moment{};
-            },
-            180000))
-            << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
-            << w.frameHost.StaleMark().ToStr();
-        // The span's row told as it closed is in the input queue yet: the journal takes it at
-        // the next look.
-        WaitFor(
-            [&] {
-                look();
-                return c.step == 0 || summed;
-            },
-            10000);
-        for (const std::string& f : faults)
-            ADD_FAILURE() << f << "\nrows of spans:\n" << told;
-        const CallsShown s = w.Calls(mark);
-        for (const auto& [text, n] : s.rows)
-            EXPECT_EQ(n, 1) << text;
-        // A silence is seen however the wall clock was stepped, and what it hid is told.
-        EXPECT_TRUE(c.step == 0 || summed) << "no summary of the silence";
-        w.console->core->SessionObj().SetClock(nullptr);
-        for (int i = 0; i < kLifts; ++i)
-            server->Execute("clear lift=" + std::to_string(kFirst + i));
+    };
+    // A lift of the house moves every two seconds of the session's clock: the server speaks,
+    // with nothing that carries its time (a live event would come as late as the clock ran
+    // ahead), so the link is heard clean after the fault.
+    CStalePicture::Moment movedAt{};
+    int moves = 0;
+    auto busy = [&] {
+        const CStalePicture::Moment now = session.Now();
+        if (now - movedAt < std::chrono::seconds(2))
+            return;
+        movedAt = now;
+        server->Execute("move lift=1040 floor=" + std::to_string(2 + moves++ % 5));
+    };
+    // Runs the session's clock ahead by a second at most, once the server has answered what
+    // the console had sent: a quiet link is never held for a silent one.
+    auto runAhead = [&] {
+        if (session.Window().InFlight() == 0)
+            ahead.Add(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    };
+    ASSERT_EQ(server->Execute(c.fault), "OK");
+    const auto faultOn = std::chrono::steady_clock::now();
+    for (int i = 0; i < c.calls; ++i)
+    {
+        const std::string cmd =
+            "call lift=" + std::to_string(kFirst + i % kLifts) + " text=\"" + mark + std::to_string(i) + "\"";
+        ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
+        look();
     }
+    while (std::chrono::steady_clock::now() - faultOn < std::chrono::milliseconds(c.holdMs))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        look();
+    }
+    // A silence lasts until the console has seen it (its clock runs through the keep-alive's
+    // wait and the silence rule's) and the server has given up every call it hid: those
+    // come only from its journal.
+    if (c.mute)
+    {
+        CServerSession* peer = server->FindSession(L"disp");
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (w.frameHost.StaleMark().empty())
+                    ahead.Add(std::chrono::milliseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                look();
+                return !w.frameHost.StaleMark().empty() && peer->Window().InFlight() == 0 && peer->QueueSize() == 0;
+            },
+            60000));
+    }
+    ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
+    // Every call come first, on the real clock (the server sends again on its own); then the
+    // session's clock runs ahead while the link stays clean, until the mark is off and no span
+    // is left untold.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            look();
+            return static_cast<int>(marked.size()) == c.calls;
+        },
+        90000))
+        << marked.size() << " of " << c.calls << " calls";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            runAhead();
+            look();
+            return w.frameHost.StaleMark().empty() && session.Stale().DoubtedFrom() == CStalePicture::Moment{};
+        },
+        90000))
+        << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
+        << w.frameHost.StaleMark().ToStr();
+    // The span's row told as it closed is in the input queue yet: the journal takes it at
+    // the next look.
+    WaitFor(
+        [&] {
+            look();
+            return c.step == 0 || summed;
+        },
+        10000);
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f << "\nrows of spans:\n" << told;
+    const CallsShown shown = w.Calls(mark);
+    for (const auto& [text, n] : shown.rows)
+        EXPECT_EQ(n, 1) << text;
+    // A silence is seen however the wall clock was stepped, and what it hid is told.
+    EXPECT_TRUE(c.step == 0 || summed) << "no summary of the silence";
+    session.SetClock(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultsAndClockSteps, ConsoleSummaries, ::testing::ValuesIn(s_SummaryCases),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
 // An event without a key (0) cannot be told from another: it is taken, never dropped.
 TEST_F(ConsoleE2E, AKeylessEventIsJournaled)
