@@ -1047,10 +1047,12 @@ TEST_F(ConsoleE2E, AStatusDocumentDroppedUnloadedIsAskedAgain)
     ASSERT_TRUE(w.console->core->IsConnected());
     auto& session = w.console->core->SessionObj();
     auto statusFetches = [&] { return Count(server->LogLines(), "transfer of kind 2,"); };
-    // The connect's refresh has fetched its document and it is loaded.
+    // The connect's refresh has fetched its document and it is loaded: the refresh sends its
+    // Refresh once its document is handed over.
     ASSERT_TRUE(WaitFor([&] {
+        const bool refreshed = server->CountReceived(CMesDisp::mesRefresh) > 0;
         w.Tick();
-        return statusFetches() > 0 && w.console->modelWork.Waiting() == 0 && w.frameHost.StaleMark().empty() &&
+        return refreshed && w.console->modelWork.Waiting() == 0 && w.frameHost.StaleMark().empty() &&
                !session.Stale().StateInDoubt();
     }));
     // The session's clock stands still: no silence, keep-alive or span comes to ask for a
