@@ -1698,8 +1698,8 @@ namespace {
 
 // A console in a process of its own: this test program again, running ConsoleHost.Serve in
 // its own HOME. It answers "dump" on its standard input with what its journal and status
-// view show ("row <text>", "calling <lift>", "stale 0|1", then "end") and ends when its
-// input closes.
+// view show ("row <text>", "calling <lift>", "counted <calls>", "stale 0|1", then "end") and
+// ends when its input closes.
 class ConsoleChild
 {
 public:
@@ -1768,6 +1768,7 @@ public:
         std::map<std::string, int> rows;  // marked call text, rows with it
         std::vector<std::string> texts;   // every row's whole text
         std::set<int> calling;
+        int counted = -1;  // the calls its status view counts
         bool stale = false;
         bool ok = false;  // the child answered
     };
@@ -1796,6 +1797,8 @@ public:
             }
             else if (l.rfind("calling ", 0) == 0)
                 p.calling.insert(std::atoi(l.c_str() + 8));
+            else if (l.rfind("counted ", 0) == 0)
+                p.counted = std::atoi(l.c_str() + 8);
             else if (l == "stale 1")
                 p.stale = true;
         }
@@ -1868,6 +1871,9 @@ TEST(ConsoleHost, Serve)
             for (TAVRCloud::CLiftB* l : console->Team()->m_LiftList)
                 if (static_cast<CLift*>(l)->Icon() == 1)
                     out << "calling " << l->m_IdDB << "\n";
+            int calls = 0, faults = 0;
+            console->Team()->TotalLift(&calls, &faults, nullptr);
+            out << "counted " << calls << "\n";
             out << "stale " << (frameHost.StaleMark().empty() ? 0 : 1) << "\nend\n";
             const std::string text = out.str();
             if (::write(1, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -2619,6 +2625,7 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
     EXPECT_EQ(counted(one), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(two), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(other), static_cast<int>(room2.size()));
+    EXPECT_EQ(apart.counted, static_cast<int>(room1.size()));
     EXPECT_EQ(other.Lift(kFirst), nullptr);
 
     // Every span the fault opened is told once the link has stayed clean, each row judged as
