@@ -548,20 +548,43 @@ void CConsoleCore::TakeStatus(std::string text, const CLiftOrder& order, std::fu
 {
     // The session asks again for the lifts the document could not order against what came
     // meanwhile, and counts the doubts it settled once it is in the model.
-    auto load = [this, order, loaded = std::move(loaded)](const std::string& t) {
-        const int doubtful = CSendRemoteDisp::LoadStatus(*this, t, order);
-        if (loaded)
-            loaded(doubtful);
+    // Work posted to the window thread goes with its windows if they close first: the
+    // session is then told the document was dropped, so that its doubt is asked again
+    // rather than kept marked until the next one.
+    struct PostedLoad
+    {
+        CConsoleCore* core = nullptr;
+        std::string text;
+        CLiftOrder order;
+        std::function<void(int)> loaded;
+        bool ran = false;
+        void Run()
+        {
+            ran = true;
+            const int doubtful = CSendRemoteDisp::LoadStatus(*core, text, order);
+            if (loaded)
+                loaded(doubtful);
+        }
+        ~PostedLoad()
+        {
+            if (!ran && loaded)
+                loaded(ISessionHost::s_StatusDropped);
+        }
     };
+    auto posted = std::make_shared<PostedLoad>();
+    posted->core = this;
+    posted->text = std::move(text);
+    posted->order = order;
+    posted->loaded = std::move(loaded);
     {
         std::lock_guard lk(m_PostMutex);
         if (m_ModelPost)
         {
-            m_ModelPost([load, text = std::move(text)] { load(text); });
+            m_ModelPost([posted] { posted->Run(); });
             return;
         }
     }
-    load(text);
+    posted->Run();
 }
 
 void CConsoleCore::DialDrivLift(CLift* lift)

@@ -429,6 +429,8 @@ void CSendRemoteDisp::CheckStale()
     // A lift whose state could not be ordered: the status document again, one at a time (a
     // refresh's own document settled what was asked before it began; one that failed is
     // asked again after a while).
+    if (m_StatusDropped->exchange(false))
+        m_StatusAsked = true;
     if (m_StatusAsked && !m_Stale.StateInDoubt())
         m_StatusAsked = false;
     if (m_StatusAsked && now >= m_StatusRetryAt.load() && !m_StatusThread->IsStart() && !m_RefreshThread->IsStart() &&

@@ -68,8 +68,11 @@ public:
     // The status document the refresh fetched (refresh thread) and where it stands in the
     // server's order: the host hands it to the thread that owns the model. Without another
     // user of the model it is loaded right here (CSendRemoteDisp::LoadStatus). `loaded` is
-    // called once it is, with the lifts it could not order.
+    // called once it is, with the lifts it could not order; or with s_StatusDropped when the
+    // thread it was handed to went without loading it (its windows closed first), from
+    // wherever that thread's queue is emptied.
     virtual void TakeStatus(std::string text, const CLiftOrder& order, std::function<void(int)> loaded);
+    static constexpr int s_StatusDropped = -1;
 
     // Started tools: a bus packet of a lift, and the renewal of their subscriptions.
     virtual void RelayMsg(int /*lift*/, const unsigned char* /*data*/, int /*length*/) {}
@@ -361,6 +364,9 @@ private:
     std::atomic<unsigned> m_Run{0};
     std::unique_ptr<Thread> m_StatusThread;
     std::atomic<bool> m_StatusAsked{false};
+    // A status document handed to the model's thread and dropped there unloaded: what it
+    // was to settle is asked again. Shared, as the drop may come after the session went.
+    std::shared_ptr<std::atomic<bool>> m_StatusDropped = std::make_shared<std::atomic<bool>>(false);
     std::atomic<Moment> m_StatusRetryAt{Moment{}};  // a fetch that failed is asked again from then
     std::mutex m_OffsetMutex;
     bool m_OffsetKnown = false;

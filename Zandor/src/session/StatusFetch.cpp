@@ -56,7 +56,13 @@ bool CSendRemoteDisp::FetchStatus()
             log->Put(DBString().Format(L"Status document: %zu characters", text.size()), false);
         std::string utf8 = text.ToStr();
         DBString().swap(text);
-        m_Host->TakeStatus(std::move(utf8), order, [this, doubts](int doubtful) {
+        m_Host->TakeStatus(std::move(utf8), order, [this, doubts, dropped = m_StatusDropped](int doubtful) {
+            // Dropped unloaded: nothing is settled, and the session may be gone by now.
+            if (doubtful == ISessionHost::s_StatusDropped)
+            {
+                dropped->store(true);
+                return;
+            }
             if (doubtful > 0)
                 AskStatus();
             m_Stale.StateCame(doubts);

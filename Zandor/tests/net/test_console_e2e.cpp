@@ -1037,6 +1037,43 @@ struct BusyRoom
 };
 }  // namespace
 
+// A status document the window thread never loaded (its windows closed with it posted)
+// settles nothing: the session asks it again and the mark goes off once one is loaded, not
+// at the next doubt.
+TEST_F(ConsoleE2E, AStatusDocumentDroppedUnloadedIsAskedAgain)
+{
+    WriteList({"::1"});
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    auto& session = w.console->core->SessionObj();
+    auto statusFetches = [&] { return Count(server->LogLines(), "transfer of kind 2,"); };
+    // The connect's refresh has fetched its document and it is loaded: the refresh sends its
+    // Refresh once its document is handed over.
+    ASSERT_TRUE(WaitFor([&] {
+        const bool refreshed = server->CountReceived(CMesDisp::mesRefresh) > 0;
+        w.Tick();
+        return refreshed && w.console->modelWork.Waiting() == 0 && w.frameHost.StaleMark().empty() &&
+               !session.Stale().StateInDoubt();
+    }));
+    // The session's clock stands still: no silence, keep-alive or span comes to ask for a
+    // document on its own.
+    const auto still = std::chrono::steady_clock::now();
+    session.SetSteadyClock([still] { return still; });
+    const int before = statusFetches();
+    session.AskStatus();
+    ASSERT_TRUE(WaitFor([&] { return statusFetches() > before && w.console->modelWork.Waiting() > 0; }));
+    w.console->modelWork.Clear();
+    EXPECT_TRUE(session.Stale().StateInDoubt());
+    // Only the window thread's loads run: nothing else here raises a doubt that would ask.
+    ASSERT_TRUE(WaitFor([&] {
+        w.console->RunPosted();
+        return !session.Stale().StateInDoubt() && !session.Stale().GetShown().m_On;
+    }, 15000)) << "the mark " << session.StaleText().ToStr();
+    w.Tick();
+    EXPECT_TRUE(w.frameHost.StaleMark().empty());
+    EXPECT_GE(statusFetches(), before + 2) << "asked once more";
+}
+
 // A console whose session was lost to a silent server restarts itself. The new one shows
 // the calls the one before had shown as they were, marks as come while away only those raised
 // after the server was last heard, and tells the outage as a span of doubt; before, every
@@ -1366,152 +1403,223 @@ public:
     std::atomic<time_t> shift{0};
     time_t Time() override { return ::time(nullptr) + shift; }
 };
+
+// The session's monotonic clock, run ahead by the test where a case only waits for time to
+// pass (a silence to be seen, a link to stay clean): the steady clock plus what was added.
+struct AheadClock
+{
+    std::shared_ptr<std::atomic<long long>> ms = std::make_shared<std::atomic<long long>>(0);
+    std::function<std::chrono::steady_clock::time_point()> Clock() const
+    {
+        return [ms = ms] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms->load()); };
+    }
+    void Add(std::chrono::milliseconds d) { *ms += d.count(); }
+};
+
+struct SummaryCase
+{
+    const char* name;
+    const char* fault;
+    int calls;
+    int gapMs;   // between two calls
+    int holdMs;  // the fault on this long at least, on the steady clock
+    int step;    // the console's wall clock stepped by this many seconds before the fault
+    bool mute;   // the fault is a silence: held until the console has marked its picture
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConsoleSummaries : public ConsoleE2E, public ::testing::WithParamInterface<SummaryCase>
+{
+};
+
+const SummaryCase s_SummaryCases[] = {
+    {"loss50", "fault loss=50 seed=11", 200, 20, 5000, 0, false},
+    {"inloss30", "fault inloss=30 seed=12", 1000, 4, 6000, 0, false},
+    {"delay5000loss20", "fault delay=5000 loss=20 seed=13", 40, 50, 4000, 0, false},
+    {"back300", "fault mute=1", 5, 100, 0, -300, true},
+    {"ahead300", "fault mute=1", 5, 100, 0, 300, true},
+};
 }  // namespace
 
 // On the stand-in's own faults, and with the console's wall clock stepped back and forward
 // five minutes mid-session, every summary of a span is true when it is written ("no call was
 // missed" only with every call there and none of them marked; "shown marked" with every call
 // there), and every call that comes longer than the bound after the server raised it is
-// marked late as it comes.
-TEST_F(ConsoleE2E, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
+// marked late as it comes. Where a case only waits for time (a silence to be seen, the link
+// to stay clean), the session's monotonic clock runs ahead of the steady one, in steps short
+// enough for the keep-alive to be answered within each.
+TEST_P(ConsoleSummaries, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
 {
-    struct Case
-    {
-        const char* name;
-        const char* fault;
-        int calls;
-        int gapMs;   // between two calls
-        int holdMs;  // the fault on this long in all
-        int step;    // the console's wall clock stepped by this many seconds before the fault
-    };
-    const Case cases[] = {
-        {"loss50", "fault loss=50 seed=11", 200, 20, 5000, 0},
-        {"inloss30", "fault inloss=30 seed=12", 1000, 4, 6000, 0},
-        {"delay5000loss20", "fault delay=5000 loss=20 seed=13", 40, 50, 4000, 0},
-        {"back300", "fault mute=1", 5, 100, 25000, -300},
-        {"ahead300", "fault mute=1", 5, 100, 25000, 300},
-    };
+    const SummaryCase& c = GetParam();
     // Seen by the test at most this long after the console took it (a loaded machine).
     constexpr int kSlack = 5;
     const int bound = static_cast<int>(CStalePicture::s_Late.count());
     WriteList({"::1"});
     ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
-    constexpr int kFirst = 1001, kLifts = 30;  // clear of the busy room's lifts
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        SteppedClock clock;
-        Watched w(Connected());
-        ASSERT_TRUE(w.console->core->IsConnected());
-        w.console->core->SessionObj().SetClock(&clock);
-        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
-        ASSERT_TRUE(WaitFor([&] {
-            w.Tick();
-            return w.frameHost.StaleMark().empty();
-        }));
-        clock.shift = c.step;
-        const std::string mark = std::string("#") + c.name + "-";
-        std::map<std::string, bool> marked;  // call: marked when first seen
-        int markedSince = 0;                  // calls first seen marked since the last summary
-        std::set<std::string> summaries;      // rows of spans, as written
-        std::string told;                     // the same, in the order seen
-        std::vector<std::string> faults;
-        bool summed = false;                  // a summary written once every call had come
-        auto look = [&] {
-            w.Tick();
-            CJourFile& j = w.console->core->Journal();
-            std::vector<std::string> fresh;
-            for (int i = 0; i < j.TotRecord(); ++i)
+    constexpr int kFirst = 1001, kLifts = 30;  // clear of the lift that moves
+    SteppedClock clock;
+    AheadClock ahead;
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    auto& session = w.console->core->SessionObj();
+    session.SetClock(&clock);
+    session.SetSteadyClock(ahead.Clock());
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.frameHost.StaleMark().empty();
+    }));
+    clock.shift = c.step;
+    const std::string mark = std::string("#") + c.name + "-";
+    std::map<std::string, bool> marked;  // call: marked when first seen
+    int markedSince = 0;                  // calls first seen marked since the last summary
+    std::set<std::string> summaries;      // rows of spans, as written
+    std::string told;                     // the same, in the order seen
+    std::vector<std::string> faults;
+    bool summed = false;                  // a summary written once every call had come
+    auto look = [&] {
+        w.Tick();
+        CJourFile& j = w.console->core->Journal();
+        std::vector<std::string> fresh;
+        for (int i = 0; i < j.TotRecord(); ++i)
+        {
+            if (!j.Get(i))
+                continue;
+            const std::string name = j.m_Event.Name.ToStr();
+            const size_t at = name.find(mark);
+            if (at != std::string::npos)
             {
-                if (!j.Get(i))
+                const std::string call = name.substr(at, name.find(' ', at) - at);
+                if (marked.count(call) != 0)
                     continue;
-                const std::string name = j.m_Event.Name.ToStr();
-                const size_t at = name.find(mark);
-                if (at != std::string::npos)
-                {
-                    const std::string call = name.substr(at, name.find(' ', at) - at);
-                    if (marked.count(call) != 0)
-                        continue;
-                    marked[call] = j.m_Away != CJour::awayNone;
-                    markedSince += marked[call] ? 1 : 0;
-                    const std::time_t late = ::time(nullptr) - j.m_Event.DataEvent.GetTime();
-                    if (late > bound + kSlack && j.m_Away == CJour::awayNone)
-                        faults.push_back(call + " came " + std::to_string(late) + " s late unmarked");
-                }
-                else if (name.find("ненадёжной с") != std::string::npos && summaries.insert(name).second)
-                {
-                    fresh.push_back(name);
-                    told += name + "\n";
-                }
+                marked[call] = j.m_Away != CJour::awayNone;
+                markedSince += marked[call] ? 1 : 0;
+                const std::time_t late = ::time(nullptr) - j.m_Event.DataEvent.GetTime();
+                if (late > bound + kSlack && j.m_Away == CJour::awayNone)
+                    faults.push_back(call + " came " + std::to_string(late) + " s late unmarked");
             }
-            for (const std::string& row : fresh)
+            else if (name.find("ненадёжной с") != std::string::npos && summaries.insert(name).second)
             {
-                const bool none = row.find("пропущенных вызовов нет") != std::string::npos;
-                const bool shown = row.find("пропущенные вызовы показаны") != std::string::npos;
-                if (!none && !shown)
-                    continue;  // under way or failed: said as such
-                // A call marked late is a sign of its own: one that came marked after a span was
-                // told is of the next span.
-                const bool all = static_cast<int>(marked.size()) == c.calls;
-                if (!all)
-                    faults.push_back("written with " + std::to_string(marked.size()) + " of " +
-                                     std::to_string(c.calls) + " calls: " + row);
-                else if (none && markedSince > 0)
-                    faults.push_back("no call missed, beside " + std::to_string(markedSince) +
-                                     " calls marked since the last summary: " + row);
-                markedSince = 0;
-                summed = summed || all;
+                fresh.push_back(name);
+                told += name + "\n";
             }
-        };
-        ASSERT_EQ(server->Execute(c.fault), "OK");
-        const auto faultOn = std::chrono::steady_clock::now();
-        for (int i = 0; i < c.calls; ++i)
-        {
-            const std::string cmd =
-                "call lift=" + std::to_string(kFirst + i % kLifts) + " text=\"" + mark + std::to_string(i) + "\"";
-            ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
-            look();
         }
-        while (std::chrono::steady_clock::now() - faultOn < std::chrono::milliseconds(c.holdMs))
+        for (const std::string& row : fresh)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            look();
+            const bool none = row.find("пропущенных вызовов нет") != std::string::npos;
+            const bool shown = row.find("пропущенные вызовы показаны") != std::string::npos;
+            if (!none && !shown)
+                continue;  // under way or failed: said as such
+            // A call marked late is a sign of its own: one that came marked after a span was
+            // told is of the next span.
+            const bool all = static_cast<int>(marked.size()) == c.calls;
+            if (!all)
+                faults.push_back("written with " + std::to_string(marked.size()) + " of " + std::to_string(c.calls) +
+                                 " calls: " + row);
+            else if (none && markedSince > 0)
+                faults.push_back("no call missed, beside " + std::to_string(markedSince) +
+                                 " calls marked since the last summary: " + row);
+            markedSince = 0;
+            summed = summed || all;
         }
-        ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
-        // A busy room: the server speaks every few seconds, so the link is heard clean after it.
-        BusyRoom busy{*server};
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                busy.Tick();
-                look();
-                // Every call come, the mark off and no span left untold.
-                return static_cast<int>(marked.size()) == c.calls && w.frameHost.StaleMark().empty() &&
-                       w.console->core->SessionObj().Stale().DoubtedFrom() == CStalePicture::Moment{};
-            },
-            180000))
-            << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
-            << w.frameHost.StaleMark().ToStr();
-        // The span's row told as it closed is in the input queue yet: the journal takes it at
-        // the next look.
-        WaitFor(
-            [&] {
-                look();
-                return c.step == 0 || summed;
-            },
-            10000);
-        for (const std::string& f : faults)
-            ADD_FAILURE() << f << "\nrows of spans:\n" << told;
-        const CallsShown s = w.Calls(mark);
-        for (const auto& [text, n] : s.rows)
-            EXPECT_EQ(n, 1) << text;
-        // A silence is seen however the wall clock was stepped, and what it hid is told.
-        EXPECT_TRUE(c.step == 0 || summed) << "no summary of the silence";
-        w.console->core->SessionObj().SetClock(nullptr);
-        for (int i = 0; i < kLifts; ++i)
-            server->Execute("clear lift=" + std::to_string(kFirst + i));
+    };
+    // A lift of the house moves every two seconds of the session's clock: the server speaks,
+    // with nothing that carries its time (a live event would come as late as the clock ran
+    // ahead), so the link is heard clean after the fault.
+    CStalePicture::Moment movedAt{};
+    int moves = 0;
+    auto busy = [&] {
+        const CStalePicture::Moment now = session.Now();
+        if (now - movedAt < std::chrono::seconds(2))
+            return;
+        movedAt = now;
+        server->Execute("move lift=1040 floor=" + std::to_string(2 + moves++ % 5));
+    };
+    // Runs the session's clock ahead by a second at most, once the server has answered what
+    // the console had sent: a quiet link is never held for a silent one.
+    auto runAhead = [&] {
+        if (session.Window().InFlight() == 0)
+            ahead.Add(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    };
+    ASSERT_EQ(server->Execute(c.fault), "OK");
+    const auto faultOn = std::chrono::steady_clock::now();
+    for (int i = 0; i < c.calls; ++i)
+    {
+        const std::string cmd =
+            "call lift=" + std::to_string(kFirst + i % kLifts) + " text=\"" + mark + std::to_string(i) + "\"";
+        ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
+        look();
     }
+    while (std::chrono::steady_clock::now() - faultOn < std::chrono::milliseconds(c.holdMs))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        look();
+    }
+    // A silence lasts until the console has seen it (its clock runs through the keep-alive's
+    // wait and the silence rule's) and the server has given up every call it hid: those
+    // come only from its journal.
+    if (c.mute)
+    {
+        CServerSession* peer = server->FindSession(L"disp");
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (w.frameHost.StaleMark().empty())
+                    ahead.Add(std::chrono::milliseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                look();
+                return !w.frameHost.StaleMark().empty() && peer->Window().InFlight() == 0 && peer->QueueSize() == 0;
+            },
+            60000));
+    }
+    ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
+    // Every call come first, on the real clock (the server sends again on its own); then the
+    // session's clock runs ahead while the link stays clean, until the mark is off and no span
+    // is left untold.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            look();
+            return static_cast<int>(marked.size()) == c.calls;
+        },
+        90000))
+        << marked.size() << " of " << c.calls << " calls";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            runAhead();
+            look();
+            return w.frameHost.StaleMark().empty() && session.Stale().DoubtedFrom() == CStalePicture::Moment{};
+        },
+        90000))
+        << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
+        << w.frameHost.StaleMark().ToStr();
+    // The span's row told as it closed is in the input queue yet: the journal takes it at
+    // the next look.
+    WaitFor(
+        [&] {
+            look();
+            return c.step == 0 || summed;
+        },
+        10000);
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f << "\nrows of spans:\n" << told;
+    const CallsShown shown = w.Calls(mark);
+    for (const auto& [text, n] : shown.rows)
+        EXPECT_EQ(n, 1) << text;
+    // A silence is seen however the wall clock was stepped, and what it hid is told.
+    EXPECT_TRUE(c.step == 0 || summed) << "no summary of the silence";
+    session.SetClock(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultsAndClockSteps, ConsoleSummaries, ::testing::ValuesIn(s_SummaryCases),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
 // An event without a key (0) cannot be told from another: it is taken, never dropped.
 TEST_F(ConsoleE2E, AKeylessEventIsJournaled)
@@ -1590,12 +1698,13 @@ namespace {
 
 // A console in a process of its own: this test program again, running ConsoleHost.Serve in
 // its own HOME. It answers "dump" on its standard input with what its journal and status
-// view show ("row <text>", "calling <lift>", "stale 0|1", then "end") and ends when its
-// input closes.
+// view show ("row <text>", "calling <lift>", "counted <calls>", "stale 0|1", then "end") and
+// ends when its input closes.
 class ConsoleChild
 {
 public:
-    explicit ConsoleChild(const std::string& home)
+    // `login`: the user it logs in as, with its password after a colon (disp by default).
+    explicit ConsoleChild(const std::string& home, const std::string& login = "")
     {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -1609,7 +1718,7 @@ public:
             if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
                 env.emplace_back(*e);
         env.push_back("HOME=" + home);
-        env.push_back("ZANDOR_TEST_SERVE=1");
+        env.push_back("ZANDOR_TEST_SERVE=" + (login.empty() ? std::string("1") : login));
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -1657,7 +1766,9 @@ public:
     struct Picture
     {
         std::map<std::string, int> rows;  // marked call text, rows with it
+        std::vector<std::string> texts;   // every row's whole text
         std::set<int> calling;
+        int counted = -1;  // the calls its status view counts
         bool stale = false;
         bool ok = false;  // the child answered
     };
@@ -1679,12 +1790,15 @@ public:
             }
             if (l.rfind("row ", 0) == 0)
             {
+                p.texts.push_back(l.substr(4));
                 const size_t at = l.find(mark);
                 if (at != std::string::npos)
                     ++p.rows[l.substr(at, l.find(' ', at) - at)];
             }
             else if (l.rfind("calling ", 0) == 0)
                 p.calling.insert(std::atoi(l.c_str() + 8));
+            else if (l.rfind("counted ", 0) == 0)
+                p.counted = std::atoi(l.c_str() + 8);
             else if (l == "stale 1")
                 p.stale = true;
         }
@@ -1699,13 +1813,36 @@ private:
 
 }  // namespace
 
+// A child console's own HOME under `home`: the test keys and the connection list written
+// there.
+static std::string ChildHome(const std::string& home, int n)
+{
+    const std::string list = ZandorPaths::NameFileListConnects();
+    const std::string own = home + "/console" + std::to_string(n);
+    tavrtest::WriteTestKeys(own);
+    const std::string ownList = own + list.substr(home.size());
+    std::filesystem::create_directories(std::filesystem::path(ownList).parent_path());
+    std::filesystem::copy_file(list, ownList, std::filesystem::copy_options::overwrite_existing);
+    return own;
+}
+
 // The child's side of ConsoleChild: skipped when run as a test of its own.
 TEST(ConsoleHost, Serve)
 {
     if (std::getenv("ZANDOR_TEST_SERVE") == nullptr)
         GTEST_SKIP() << "the console of a child process; the process cases start it";
+    const std::string login = std::getenv("ZANDOR_TEST_SERVE");
     ::unsetenv("ZANDOR_TEST_SERVE");
-    auto console = Connected();
+    std::unique_ptr<Console> console;
+    if (const size_t colon = login.find(':'); colon != std::string::npos)
+    {
+        const std::string user = login.substr(0, colon);
+        console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-u" + user});
+        console->Request(DBString(user), DBString(login.substr(colon + 1)));
+        console->core->Connect(nullptr);
+    }
+    else
+        console = Connected();
     ASSERT_TRUE(console->core->IsConnected());
     CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
     CEventPump pump(frameHost);
@@ -1734,6 +1871,9 @@ TEST(ConsoleHost, Serve)
             for (TAVRCloud::CLiftB* l : console->Team()->m_LiftList)
                 if (static_cast<CLift*>(l)->Icon() == 1)
                     out << "calling " << l->m_IdDB << "\n";
+            int calls = 0, faults = 0;
+            console->Team()->TotalLift(&calls, &faults, nullptr);
+            out << "counted " << calls << "\n";
             out << "stale " << (frameHost.StaleMark().empty() ? 0 : 1) << "\nend\n";
             const std::string text = out.str();
             if (::write(1, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -1753,14 +1893,7 @@ TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
     ASSERT_EQ(list.rfind(home.Path(), 0), 0u);
     std::vector<std::unique_ptr<ConsoleChild>> consoles;
     for (int i = 0; i < 3; ++i)
-    {
-        const std::string own = home.Path() + "/console" + std::to_string(i);
-        tavrtest::WriteTestKeys(own);
-        const std::string ownList = own + list.substr(home.Path().size());
-        std::filesystem::create_directories(std::filesystem::path(ownList).parent_path());
-        std::filesystem::copy_file(list, ownList);
-        consoles.push_back(std::make_unique<ConsoleChild>(own));
-    }
+        consoles.push_back(std::make_unique<ConsoleChild>(ChildHome(home.Path(), i)));
     const std::string mark = "#proc-";
     // Each is connected and has taken the states once it answers.
     for (auto& c : consoles)
@@ -2184,10 +2317,12 @@ TEST_F(ConsoleE2E, ARestartKeepsTheJournalsRowsAndMarksAsTheConsoleWroteThem)
 }
 
 // The link's faults against the patterns of a lift's calls, one row a run of its own: lifts of
-// control room 1 call, are answered a moment later, call again, while the stand-in loses,
-// delays and reorders datagrams. Within the bound after the fault ends, both consoles of room 1
-// draw calling exactly the lifts the server holds calling, and their status views count them
+// control room 1 call, are answered a moment later, call again, or change two thousand times
+// in twenty seconds, while the stand-in loses, delays and reorders datagrams. Within the bound
+// after the fault ends, both consoles of room 1 in this process and one in a process of its own
+// draw calling exactly the lifts the server holds calling, and the status views count them
 // alike; a console of room 2 holds none of room 1's lifts and journals none of their rows.
+// Every row of an unreliable span a console writes is true when it is written.
 namespace {
 
 enum CallPattern
@@ -2195,6 +2330,7 @@ enum CallPattern
     patCall = 1,          // a call
     patCallClear = 2,     // a call, then its clear
     patCallClearCall = 3, // a call, its clear, a call again
+    patBurst = 4,         // 2,000 calls and clears over room 1's lifts in 20 s
 };
 
 struct LinkRow
@@ -2227,7 +2363,7 @@ std::vector<LinkRow> LinkRows()
         {"Delay5000Loss20", "delay=5000 loss=20 inloss=20"},
     };
     const std::pair<const char*, CallPattern> patterns[] = {
-        {"Call", patCall}, {"CallClear", patCallClear}, {"CallClearCall", patCallClearCall}};
+        {"Call", patCall}, {"CallClear", patCallClear}, {"CallClearCall", patCallClearCall}, {"Burst", patBurst}};
     // The names outlive the rows: gtest keeps the parameters for the whole run.
     static std::vector<std::string> names;
     std::vector<LinkRow> rows;
@@ -2235,10 +2371,40 @@ std::vector<LinkRow> LinkRows()
     for (const Fault& f : faults)
         for (const auto& [p, pattern] : patterns)
         {
+            // A burst goes with the faults that lose the consoles' acknowledgements: the server
+            // sends its events again into the burst that follows them.
+            if (pattern == patBurst && std::string(f.fault).find("inloss") == std::string::npos)
+                continue;
             names.push_back(std::string(f.name) + "_" + p);
             rows.push_back({names.back().c_str(), f.fault, pattern});
         }
     return rows;
+}
+
+// The rows of unreliable spans a console has written, each looked at once, as it is first seen.
+struct SpanRows
+{
+    std::set<std::string> seen;
+    // The rows new since the last look that tell what came (nothing missed, or shown marked).
+    std::vector<std::string> Told(const std::vector<std::string>& rows)
+    {
+        std::vector<std::string> told;
+        for (const std::string& r : rows)
+            if (r.find("ненадёжной с") != std::string::npos && seen.insert(r).second &&
+                (r.find("пропущенных вызовов нет") != std::string::npos ||
+                 r.find("пропущенные вызовы показаны") != std::string::npos))
+                told.push_back(r);
+        return told;
+    }
+};
+
+std::vector<std::string> JournalTexts(CJourFile& j)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < j.TotRecord(); ++i)
+        if (j.Get(i))
+            out.push_back(j.m_Event.Name.ToStr());
+    return out;
 }
 
 }  // namespace
@@ -2246,11 +2412,14 @@ std::vector<LinkRow> LinkRows()
 TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound)
 {
     const LinkRow& row = GetParam();
-    constexpr int kFirst = 1011, kLifts = 12;  // room 1 holds 1001..1033
-    const char* logins[] = {"room1a", "room1b", "room2"};
+    const bool burst = row.pattern == patBurst;
+    // Room 1 holds 1001..1033; a burst goes over all of them.
+    const int kFirst = burst ? 1001 : 1011, kLifts = burst ? 33 : 12;
+    const char* logins[] = {"room1a", "room1b", "room2", "room1c"};
     for (const char* line : {"user login=room1a password=\"Pass-56\" rooms=1",
                              "user login=room1b password=\"Pass-56\" rooms=1",
-                             "user login=room2 password=\"Pass-56\" rooms=2"})
+                             "user login=room2 password=\"Pass-56\" rooms=2",
+                             "user login=room1c password=\"Pass-56\" rooms=1"})
         ASSERT_EQ(server->Execute(line), "OK") << line;
     Generate(60);
     WriteList({"::1"});
@@ -2260,6 +2429,9 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
         c->core->Connect(nullptr);
         return c;
     };
+    // The fourth console of the table is a process of its own, read through what it shows.
+    ConsoleChild child(ChildHome(home.Path(), 0), std::string(logins[3]) + ":Pass-56");
+    ASSERT_TRUE(child.Dump("#").ok);
     // The model's host is one per process: each console's work on its model runs with its own.
     Watched one(connect(logins[0])), two(connect(logins[1])), other(connect(logins[2]));
     Watched* all[] = {&one, &two, &other};
@@ -2277,7 +2449,7 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
             w->Tick();
         }
     };
-    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 4; }));
     std::vector<CServerSession*> peers;
     for (const char* login : logins)
     {
@@ -2316,26 +2488,100 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
             out += " " + std::to_string(id);
         return out;
     };
+    // Whether the server has nothing in flight to or queued for a console's session.
+    auto idle = [&](int i) { return peers[i]->Window().InFlight() == 0 && peers[i]->QueueSize() == 0; };
 
-    const int givenUpBefore[] = {peers[0]->m_GivenUp.load(), peers[1]->m_GivenUp.load()};
-    ASSERT_EQ(server->Execute(std::string("fault ") + row.fault + " seed=17"), "OK");
-    for (int i = 0; i < kLifts; ++i)
-    {
-        const std::string lift = " lift=" + std::to_string(kFirst + i);
-        for (int step = 0; step < row.pattern; ++step)
+    // Every row of a span that tells what came says the picture is whole: written while the
+    // server had nothing left for that console, the console draws what the server holds. A
+    // row written with the server's datagrams still on their way tells of its span, not of
+    // them, and is not held to the picture.
+    SpanRows spans[4];
+    std::vector<std::string> untrue;
+    int judged = 0;
+    auto lookAtRows = [&](int i, const std::set<int>& drawnNow, bool wasIdle, const std::set<int>& heldNow,
+                          const std::vector<std::string>& rows) {
+        for (const std::string& r : spans[i].Told(rows))
         {
-            ASSERT_EQ(server->Execute((step % 2 == 0 ? "call" : "clear") + lift), "OK");
-            ASSERT_TRUE(WaitFor([&] {
-                tick();
-                return left();
-            }));
+            if (!wasIdle)
+                continue;
+            ++judged;
+            if (drawnNow != heldNow)
+                untrue.push_back(std::string(logins[i]) + " wrote \"" + r + "\" drawing" + text(drawnNow) +
+                                 " while the server held calling" + text(heldNow));
+        }
+    };
+    // One look at the consoles in this process: ticked, their new rows judged against what the
+    // server held and had sent just before.
+    auto look = [&] {
+        bool wasIdle[3];
+        std::set<int> heldNow[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            wasIdle[i] = idle(i);
+            heldNow[i] = held(logins[i]);
+        }
+        tick();
+        for (int i = 0; i < 3; ++i)
+        {
+            Watched& w = *all[i];
+            lookAtRows(i, drawn(w), wasIdle[i], heldNow[i], JournalTexts(w.console->core->Journal()));
+        }
+    };
+    // The child answers with every row it holds: its new rows are judged as it shows them.
+    auto lookAtChild = [&] {
+        const bool wasIdle = idle(3);
+        const std::set<int> heldNow = held(logins[3]);
+        ConsoleChild::Picture p = child.Dump("#");
+        lookAtRows(3, p.calling, wasIdle, heldNow, p.texts);
+        return p;
+    };
+
+    const int givenUpBefore[] = {peers[0]->m_GivenUp.load(), peers[1]->m_GivenUp.load(), 0,
+                                 peers[3]->m_GivenUp.load()};
+    ASSERT_EQ(server->Execute(std::string("fault ") + row.fault + " seed=17"), "OK");
+    if (burst)
+    {
+        // Each lift's state changes at every step that comes to it, calls and clears in turn,
+        // one step every 10 ms; the consoles and the server work meanwhile.
+        constexpr int kSteps = 2000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps;)
+        {
+            if (std::chrono::steady_clock::now() < start + std::chrono::milliseconds(10 * i))
+            {
+                look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const int lift = i % kLifts, round = i / kLifts;
+            ASSERT_EQ(server->Execute(((round + lift) % 2 == 0 ? "call" : "clear") + std::string(" lift=") +
+                                      std::to_string(kFirst + lift)),
+                      "OK");
+            ++i;
         }
     }
+    else
+        for (int i = 0; i < kLifts; ++i)
+        {
+            const std::string lift = " lift=" + std::to_string(kFirst + i);
+            for (int step = 0; step < row.pattern; ++step)
+            {
+                ASSERT_EQ(server->Execute((step % 2 == 0 ? "call" : "clear") + lift), "OK");
+                ASSERT_TRUE(WaitFor([&] {
+                    look();
+                    return left();
+                }));
+            }
+        }
     ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0"), "OK");
     const auto clean = std::chrono::steady_clock::now();
     const std::set<int> room1 = held(logins[0]);
-    ASSERT_EQ(room1.size(), row.pattern == patCallClear ? 0u : static_cast<size_t>(kLifts));
+    if (burst)
+        ASSERT_FALSE(room1.empty() || room1.size() == static_cast<size_t>(kLifts)) << text(room1);
+    else
+        ASSERT_EQ(room1.size(), row.pattern == patCallClear ? 0u : static_cast<size_t>(kLifts));
     ASSERT_EQ(held(logins[1]), room1);
+    ASSERT_EQ(held(logins[3]), room1);
     const std::set<int> room2 = held(logins[2]);
 
     // Once the server's session has nothing in flight, the console has everything it was
@@ -2344,31 +2590,93 @@ TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound
     // ident is overdue).
     std::string silent;
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(CStalePicture::s_Converge);
+    ConsoleChild::Picture apart;
+    auto childAt = std::chrono::steady_clock::time_point{};
     const bool converged = WaitFor(
         [&] {
-            bool idle[2] = {};
+            bool quiet[2] = {};
             for (int i = 0; i < 2; ++i)
-                idle[i] = peers[i]->Window().InFlight() == 0 && peers[i]->QueueSize() == 0 &&
-                          peers[i]->m_GivenUp.load() == givenUpBefore[i];
-            tick();
+                quiet[i] = idle(i) && peers[i]->m_GivenUp.load() == givenUpBefore[i];
+            const bool childQuiet = idle(3) && peers[3]->m_GivenUp.load() == givenUpBefore[3];
+            look();
             for (int i = 0; i < 2; ++i)
             {
                 Watched& w = i == 0 ? one : two;
-                if (idle[i] && drawn(w) != room1 && w.frameHost.StaleMark().empty() && silent.empty())
+                if (quiet[i] && drawn(w) != room1 && w.frameHost.StaleMark().empty() && silent.empty())
                     silent = std::string(logins[i]) + " draws" + text(drawn(w)) + " with no mark";
             }
-            return drawn(one) == room1 && drawn(two) == room1 && drawn(other) == room2;
+            // The child is asked a few times a second: each answer is a round through its pipe.
+            if (std::chrono::steady_clock::now() - childAt > std::chrono::milliseconds(200))
+            {
+                childAt = std::chrono::steady_clock::now();
+                apart = lookAtChild();
+                if (childQuiet && apart.calling != room1 && !apart.stale && silent.empty())
+                    silent = std::string(logins[3]) + " draws" + text(apart.calling) + " with no mark";
+            }
+            return drawn(one) == room1 && drawn(two) == room1 && drawn(other) == room2 && apart.calling == room1;
         },
         static_cast<int>(bound.count()));
     EXPECT_EQ(silent, "") << "the server holds calling" << text(room1);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clean);
     EXPECT_TRUE(converged) << "after " << took.count() << " ms; the server holds calling" << text(room1)
                            << "; the first console draws" << text(drawn(one)) << "; the second" << text(drawn(two))
-                           << "; room 2's console" << text(drawn(other));
+                           << "; the one of its own" << text(apart.calling) << "; room 2's console"
+                           << text(drawn(other));
     EXPECT_EQ(counted(one), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(two), static_cast<int>(room1.size()));
     EXPECT_EQ(counted(other), static_cast<int>(room2.size()));
+    EXPECT_EQ(apart.counted, static_cast<int>(room1.size()));
     EXPECT_EQ(other.Lift(kFirst), nullptr);
+
+    // Every span the fault opened is told once the link has stayed clean, each row judged as
+    // it comes; the marks are off by then.
+    const auto told = std::chrono::duration_cast<std::chrono::milliseconds>(CStalePicture::s_Clean +
+                                                                            CStalePicture::s_Converge) +
+                      std::chrono::seconds(30);
+    // The server of a busy house speaks every few seconds to each room (a lift that moves, its
+    // calls left as they are): a quiet server is a silence of its own.
+    std::time_t moved = 0;
+    int moves = 0;
+    auto busy = [&] {
+        if (::time(nullptr) - moved < 3)
+            return;
+        moved = ::time(nullptr);
+        const std::string floor = " floor=" + std::to_string(2 + moves++ % 5);
+        server->Execute("move lift=1001" + floor);
+        server->Execute("move lift=1050" + floor);
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            look();
+            for (Watched* w : all)
+                if (!w->frameHost.StaleMark().empty() ||
+                    w->console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+                    return false;
+            return true;
+        },
+        static_cast<int>(told.count())))
+        << "marks: " << one.frameHost.StaleMark().ToStr() << " | " << two.frameHost.StaleMark().ToStr() << " | "
+        << other.frameHost.StaleMark().ToStr() << "; spans open: "
+        << (one.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+        << (two.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{})
+        << (other.console->core->SessionObj().Stale().DoubtedFrom() != CStalePicture::Moment{});
+    // The span's row told as it closed is in the input queue yet: the journal takes it at the
+    // next look. The child is asked until it shows no mark.
+    look();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy();
+            apart = lookAtChild();
+            return !apart.stale;
+        },
+        static_cast<int>(told.count())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    look();
+    lookAtChild();
+    for (const std::string& u : untrue)
+        ADD_FAILURE() << u;
+    RecordProperty("SpanRowsJudged", judged);
     CJourFile& journal = other.console->core->Journal();
     for (int i = 0; i < journal.TotRecord(); ++i)
         if (journal.Get(i) && journal.m_Event.CodLift != 0)

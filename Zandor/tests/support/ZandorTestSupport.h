@@ -43,7 +43,14 @@ public:
             w();
         return work.size();
     }
-    // Forgets what waits (before the console it works on goes).
+    // How much waits to run.
+    size_t Waiting()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Work.size();
+    }
+    // Forgets what waits (before the console it works on goes, or as windows that close
+    // drop what was posted to them).
     void Clear()
     {
         std::lock_guard lk(m_Mutex);
