@@ -38,7 +38,7 @@ bool IsElem(const xmlNode* n, const char* name)
 // screen, and read as the field's absent value.
 void TellRefused(const DBString& words)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(words, true);
 }
 

@@ -58,7 +58,7 @@ bool Is(const char* a, const char* b)
 // over into. A box per unit would bury the page under one list, so only the log has them.
 void Told(const DBString& words)
 {
-    if (CBadLog* log = MerovaxBadLog())
+    if (CErrLog* log = MerovaxBadLog())
         log->Put(words, false);
 }
 

@@ -79,7 +79,7 @@ void ListConnects::Reload()
     std::vector<DBString> refused;
     m_Rows = CConnRules::Parse(text, &refused);
     for (const DBString& words : refused)
-        wxGetApp().m_BadLog->Put(words, false);
+        AppHost().BadLog()->Put(words, false);
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
         const long item = InsertItem(static_cast<long>(i), m_Rows[i].col[0]);
