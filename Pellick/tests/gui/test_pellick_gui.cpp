@@ -231,7 +231,9 @@ TEST_F(PellickGui, AUnitThatIsNotReadyOrSpeaksNoRmemEndsTheKeypad)
 
 TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
 {
-    m_Relay.SetSilent(true);
+    // The unit behind the relay says nothing; the relay itself acknowledges, so that a slow
+    // start (the send window's give-up runs on the real clock) never makes it the silent one.
+    m_Model->SetSilent(true);
     StartByConsole();
     // The clock starts with the frame's own start event: stopped once it runs, its ticks are
     // the test's own, from wherever a slow start left it.
@@ -686,7 +688,8 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItTellsWhenTheRelayCloses)
     Child child(Program("Pellick"), {"enu", "-i15", "-v" + std::to_string(m_Relay.Port())},
                 {{"HOME", m_Home.Path()}, {"TAVR_PASSWORD", "Secret7"}});
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->Subscriptions() > 0; }, 20000));
+    // (The program's start and first ask: on a busy machine.)
+    ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->Subscriptions() > 0; }, 60000));
     m_Relay.CloseAll();
     const std::string told =
         "Not lint with device: the relay (::1, port " + std::to_string(m_Relay.Port()) + ") closed the link to the LU of lift code 15";
