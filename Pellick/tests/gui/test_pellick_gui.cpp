@@ -97,9 +97,18 @@ TEST_F(PellickGui, StartedByTheConsoleItWorksTheUnitThroughTheRelay)
     ::setenv("TAVR_PASSWORD", "Secret7", 1);
     StartByConsole();
     EXPECT_EQ(Frame()->GetTitle(), "Z-Udoz CodLift:15");
-    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsLinked(); }));
-    EXPECT_EQ(Line(1), "Подключено");
-    EXPECT_EQ(Line(2), "Протокол RMEM");
+    // What the display says as the link comes, read then: the version key linking presses
+    // soon writes over it.
+    std::string linked1, linked2;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Frame()->IsLinked())
+            return false;
+        linked1 = Line(1);
+        linked2 = Line(2);
+        return true;
+    }));
+    EXPECT_EQ(linked1, "Подключено");
+    EXPECT_EQ(linked2, "Протокол RMEM");
     ASSERT_TRUE(WaitLinked());
     // Linking pressed the version key.
     ASSERT_TRUE(PumpUntil([&] { return !m_Model->Keys().empty(); }));
