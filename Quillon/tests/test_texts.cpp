@@ -16,17 +16,6 @@
 
 using namespace qtest;
 
-namespace {
-
-struct Language
-{
-    explicit Language(bool english) : m_Old(g_StringENU) { g_StringENU = english; }
-    ~Language() { g_StringENU = m_Old; }
-    bool m_Old;
-};
-
-}  // namespace
-
 TEST(QuillonTables, EveryIdHasATextInBothLanguagesAndNoNeighboursLeak)
 {
     KeysHome home;

@@ -9,6 +9,7 @@
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
 #include "ToolGuiTest.h"
+#include "ToolFloodFixture.h"
 #include "UtilRelay.h"
 
 #include "support/LogRepeats.h"
@@ -32,62 +33,30 @@ namespace {
 
 [[maybe_unused]] const bool g_Toolkit = (StartToolkit("Ambrel"), true);
 
-const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+using Fixture = ToolFloodTest<AmbrelApp>;
 
-class AmbrelGui : public ::testing::Test
+class AmbrelGui : public Fixture
 {
 protected:
-    void SetUp() override
-    {
-        tavrtest::ResetStringTables();
-        ::unsetenv("TAVR_UNIT_KEY");
-    }
-    void TearDown() override
-    {
-        if (AmbrelFrame* f = Frame())
-            f->Destroy();
-        Pump();
-        App().OnExit();
-        tavrtest::ResetStringTables();
-    }
-
-    static AmbrelApp& App() { return wxGetApp(); }
     static AmbrelFrame* Frame() { return wxGetApp().Frame(); }
 
-    bool Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "Ambrel");
-        return App().Start(args);
-    }
+    bool Start(std::vector<std::string> args) { return Fixture::Start("Ambrel", std::move(args)); }
 
     void StartByConsole(bool english, bool right)
     {
-        m_Relay.Start();
-        std::vector<std::string> args{"-i5", "-p" + std::to_string(m_Relay.Port()), "-lул. Садовая, 7, лифт 2"};
+        std::vector<std::string> first{"-i5", "-lул. Садовая, 7, лифт 2"};
         if (right)
-            args.push_back("-m");
+            first.push_back("-m");
         if (english)
-            args.insert(args.begin(), "enu");
-        ASSERT_TRUE(Start(args));
+            first.insert(first.begin(), "enu");
+        ASSERT_TRUE(Fixture::StartByConsole("Ambrel", "-p", first));
         ASSERT_NE(Frame(), nullptr);
-    }
-
-    void StartUnit()
-    {
-        CLiftUnitOptions uo;
-        uo.node = 4711;
-        uo.key.Set(DBString(kKey).c_str());
-        m_Unit = std::make_unique<CLiftUnit>(uo);
-        m_Ext = std::make_shared<CUnitBusExt>(m_Model);
-        m_Unit->SetExt(m_Ext);
-        m_Unit->Start();
     }
 
     void StartByConfigurator()
     {
         StartUnit();
-        ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
+        ASSERT_TRUE(Fixture::StartByConfigurator("Ambrel"));
         ASSERT_NE(Frame(), nullptr);
     }
 
@@ -107,14 +76,6 @@ protected:
         return true;
     }
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Ambrel/bad/C0000001.log"); }
-
-    tavrtest::ScopedHome m_Home;
-    const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
-    std::shared_ptr<CUnitBusModel> m_Model = std::make_shared<CUnitBusModel>();
-    CUtilRelay m_Relay{m_Model};
-    std::unique_ptr<CLiftUnit> m_Unit;
-    std::shared_ptr<CUnitBusExt> m_Ext;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the configurator changed goes, and where both changed the same thing the clash is told and
 // resolved by the side chosen.
 #include "DocMerge.h"
+#include "support/XmlPath.h"
 
 #include "base/ErrorXML.h"
 
@@ -15,26 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The element at `path` (tags from below the root, each the first of its name unless "tag#n"),
-// or null.
-xmlNode* Walk(xmlNode* n, const std::vector<std::string>& path)
-{
-    for (const std::string& step : path)
-    {
-        const std::size_t hash = step.find('#');
-        const std::string tag = step.substr(0, hash);
-        int skip = hash == std::string::npos ? 0 : std::stoi(step.substr(hash + 1));
-        xmlNode* c = n->children;
-        for (; c != nullptr; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
-                break;
-        if (c == nullptr)
-            return nullptr;
-        n = c;
-    }
-    return n;
-}
 
 std::string AttrsOf(xmlNode* n)
 {
@@ -56,7 +37,7 @@ std::string At(const std::string& doc, const std::vector<std::string>& path, boo
     xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
     if (d == nullptr)
         return "unparsed";
-    xmlNode* n = Walk(xmlDocGetRootElement(d), path);
+    xmlNode* n = merovaxtest::XmlAt(xmlDocGetRootElement(d), path);
     std::string out = n == nullptr ? "gone" : "";
     if (n != nullptr && !children)
         out = AttrsOf(n);

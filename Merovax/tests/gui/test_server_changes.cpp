@@ -18,6 +18,7 @@
 #include "pages/PanelMenu.h"
 #include "pages/PanelSIP.h"
 #include "server/SaveCheck.h"
+#include "support/XmlPath.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
@@ -160,23 +161,10 @@ void SetAttr(CCfgServer& s, const std::string& name, const std::vector<std::stri
     const std::string text = s.Document(name);
     xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
     ASSERT_NE(doc, nullptr) << name;
-    xmlNode* n = xmlDocGetRootElement(doc);
-    for (const std::string& step : path)
-    {
-        const std::size_t hash = step.find('#');
-        const std::string tag = step.substr(0, hash);
-        int skip = hash == std::string::npos ? 0 : std::stoi(step.substr(hash + 1));
-        xmlNode* c = n->children;
-        for (;; c = c->next)
-        {
-            if (c == nullptr)
-                break;
-            if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
-                break;
-        }
-        ASSERT_NE(c, nullptr) << step;
-        n = c;
-    }
+    xmlNode* n = merovaxtest::XmlAt(xmlDocGetRootElement(doc), path);
+    if (n == nullptr)
+        xmlFreeDoc(doc);
+    ASSERT_NE(n, nullptr) << name;
     xmlSetProp(n, BAD_CAST attr, BAD_CAST value);
     xmlChar* out = nullptr;
     int size = 0;

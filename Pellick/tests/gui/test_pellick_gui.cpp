@@ -11,6 +11,7 @@
 #include "ToolGuiTest.h"
 #include "ui/ToolWindow.h"
 #include "DeviceSilence.h"
+#include "ToolFloodFixture.h"
 #include "UtilRelay.h"
 
 #include "support/LogRepeats.h"
@@ -42,66 +43,36 @@ namespace {
 
 [[maybe_unused]] const bool g_Toolkit = (StartToolkit("Pellick"), true);
 
-const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+using Fixture = ToolFloodTest<PellickApp>;
 
-class PellickGui : public ::testing::Test
+class PellickGui : public Fixture
 {
 protected:
-    void SetUp() override
-    {
-        tavrtest::ResetStringTables();
-        tavrtest::WriteTestKeys();
-        ::unsetenv("TAVR_UNIT_KEY");
-        ::unsetenv("TAVR_PASSWORD");
-    }
-    void TearDown() override
-    {
-        if (PellickFrame* f = Frame())
-            f->Destroy();
-        Pump();
-        App().OnExit();
-        tavrtest::ResetStringTables();
-    }
-
-    static PellickApp& App() { return wxGetApp(); }
     static PellickFrame* Frame() { return wxGetApp().Frame(); }
-    static CToolLink& Link() { return *wxGetApp().Core().Link(); }
 
-    bool Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "Pellick");
-        return App().Start(args);
-    }
+    bool Start(std::vector<std::string> args) { return Fixture::Start("Pellick", std::move(args)); }
 
     // The relay stand-in and a start as the console starts the keypad for lift 15.
     void StartByConsole(bool english = false)
     {
-        m_Relay.Start();
-        std::vector<std::string> args{"-i15", "-v" + std::to_string(m_Relay.Port())};
+        std::vector<std::string> first{"-i15"};
         if (english)
-            args.insert(args.begin(), "enu");
-        ASSERT_TRUE(Start(args));
+            first.insert(first.begin(), "enu");
+        ASSERT_TRUE(Fixture::StartByConsole("Pellick", "-v", first));
         ASSERT_NE(Frame(), nullptr);
     }
 
-    // The V7 unit stand-in and a start as the server configurator starts the keypad, the
+    // A fresh V7 unit stand-in and a start as the server configurator starts the keypad, the
     // unit given at `at`: at ::1, where a starter's V7 relay is given, the stand-in stands for
     // the relay as well (it reads what the keypad sends); at 127.0.0.1 it is a unit on this
     // machine reached directly.
     void StartByConfigurator(bool english = false, const std::string& at = "::1")
     {
-        CLiftUnitOptions uo;
-        uo.node = 4711;
-        uo.key.Set(DBString(kKey).c_str());
-        m_Unit = std::make_unique<CLiftUnit>(uo);
-        m_Ext = std::make_shared<CUnitBusExt>(m_Model);
-        m_Unit->SetExt(m_Ext);
-        m_Unit->Start();
-        ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        std::vector<std::string> args{"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"};
+        StartUnit();
+        std::vector<std::string> first;
         if (english)
-            args.insert(args.begin(), "enu");
-        ASSERT_TRUE(Start(args));
+            first.push_back("enu");
+        ASSERT_TRUE(Fixture::StartByConfigurator("Pellick", at, first));
         ASSERT_NE(Frame(), nullptr);
     }
 
@@ -117,14 +88,6 @@ protected:
     }
 
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Pellick/bad/C0000001.log"); }
-
-    tavrtest::ScopedHome m_Home;
-    const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
-    std::shared_ptr<CUnitBusModel> m_Model = std::make_shared<CUnitBusModel>();
-    CUtilRelay m_Relay{m_Model};
-    std::unique_ptr<CLiftUnit> m_Unit;
-    std::shared_ptr<CUnitBusExt> m_Ext;
 };
 
 }  // namespace
@@ -134,9 +97,18 @@ TEST_F(PellickGui, StartedByTheConsoleItWorksTheUnitThroughTheRelay)
     ::setenv("TAVR_PASSWORD", "Secret7", 1);
     StartByConsole();
     EXPECT_EQ(Frame()->GetTitle(), "Z-Udoz CodLift:15");
-    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsLinked(); }));
-    EXPECT_EQ(Line(1), "Подключено");
-    EXPECT_EQ(Line(2), "Протокол RMEM");
+    // What the display says as the link comes, read then: the version key linking presses
+    // soon writes over it.
+    std::string linked1, linked2;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Frame()->IsLinked())
+            return false;
+        linked1 = Line(1);
+        linked2 = Line(2);
+        return true;
+    }));
+    EXPECT_EQ(linked1, "Подключено");
+    EXPECT_EQ(linked2, "Протокол RMEM");
     ASSERT_TRUE(WaitLinked());
     // Linking pressed the version key.
     ASSERT_TRUE(PumpUntil([&] { return !m_Model->Keys().empty(); }));
@@ -268,7 +240,9 @@ TEST_F(PellickGui, AUnitThatIsNotReadyOrSpeaksNoRmemEndsTheKeypad)
 
 TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
 {
-    m_Relay.SetSilent(true);
+    // The unit behind the relay says nothing; the relay itself acknowledges, so that a slow
+    // start (the send window's give-up runs on the real clock) never makes it the silent one.
+    m_Model->SetSilent(true);
     StartByConsole();
     // The clock starts with the frame's own start event: stopped once it runs, its ticks are
     // the test's own, from wherever a slow start left it.
@@ -723,7 +697,8 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItTellsWhenTheRelayCloses)
     Child child(Program("Pellick"), {"enu", "-i15", "-v" + std::to_string(m_Relay.Port())},
                 {{"HOME", m_Home.Path()}, {"TAVR_PASSWORD", "Secret7"}});
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->Subscriptions() > 0; }, 20000));
+    // (The program's start and first ask: on a busy machine.)
+    ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->Subscriptions() > 0; }, 60000));
     m_Relay.CloseAll();
     const std::string told =
         "Not lint with device: the relay (::1, port " + std::to_string(m_Relay.Port()) + ") closed the link to the LU of lift code 15";

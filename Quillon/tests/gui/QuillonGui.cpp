@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
@@ -156,6 +157,13 @@ void CloseAll()
     App().m_Cloud.Disconnect();
     App().m_Cloud.m_Closing = false;
     App().m_Cloud.Clear();
+}
+
+void Click(wxButton* b)
+{
+    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->ProcessWindowEvent(e);
 }
 
 }  // namespace qgui

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class wxButton;
 class wxWindow;
 
 namespace qgui {
@@ -26,5 +27,7 @@ bool ShotsWanted();
 void WriteList(int port, const std::string& addresses = "::1;");
 // Every top-level window destroyed and the session with the server ended.
 void CloseAll();
+// A press of the button as its click sends it (the dialog's own handler runs at once).
+void Click(wxButton* b);
 
 }  // namespace qgui

@@ -35,13 +35,6 @@ using namespace qtest;
 
 namespace {
 
-void Click(wxButton* b)
-{
-    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
-}
-
 class QuillonLanguage : public ::testing::Test
 {
 protected:

@@ -49,20 +49,6 @@ using namespace qtest;
 
 namespace {
 
-struct Language
-{
-    explicit Language(bool english) : m_Old(g_StringENU) { g_StringENU = english; }
-    ~Language() { g_StringENU = m_Old; }
-    bool m_Old;
-};
-
-void Click(wxButton* b)
-{
-    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
-}
-
 class Windows : public ::testing::Test
 {
 protected:

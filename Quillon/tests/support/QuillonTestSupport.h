@@ -6,6 +6,7 @@
 //   structure, the data channel on the UDP port's number, and a server half of remote SQL
 //   (on a database when one is given, else one that only opens channels).
 // Entry: adds a server entry for the stand-in to the core's connection list.
+// Language: the program's language for a scope, the one before put back however the scope ends.
 #pragma once
 
 #include "QuillonCore.h"
@@ -13,6 +14,7 @@
 #include "DispServer.h"
 #include "RemoteSqlHalf.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <atomic>
 #include <functional>
@@ -22,6 +24,13 @@
 #include <vector>
 
 namespace qtest {
+
+struct Language
+{
+    explicit Language(bool english) : m_Old(g_StringENU) { g_StringENU = english; }
+    ~Language() { g_StringENU = m_Old; }
+    bool m_Old;
+};
 
 class TestCore : public QuillonCore
 {

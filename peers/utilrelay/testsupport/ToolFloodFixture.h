@@ -79,20 +79,26 @@ protected:
         more.push_back(portOption + std::to_string(m_Relay.Port()));
         return Start(name, more);
     }
-    // As the server configurator starts it: V7 to the stand-in unit 4711.
-    bool StartByConfigurator(const char* name)
+    // A fresh stand-in V7 unit 4711 (a unit made silent by an earlier step stays behind).
+    void StartUnit()
     {
-        if (!m_Unit) {
-            CLiftUnitOptions uo;
-            uo.node = 4711;
-            uo.key.Set(DBString(kKey).c_str());
-            m_Unit = std::make_unique<CLiftUnit>(uo);
-            m_Ext = std::make_shared<CUnitBusExt>(m_Model);
-            m_Unit->SetExt(m_Ext);
-            m_Unit->Start();
-        }
+        CLiftUnitOptions uo;
+        uo.node = 4711;
+        uo.key.Set(DBString(kKey).c_str());
+        m_Unit = std::make_unique<CLiftUnit>(uo);
+        m_Ext = std::make_shared<CUnitBusExt>(m_Model);
+        m_Unit->SetExt(m_Ext);
+        m_Unit->Start();
+    }
+    // As the server configurator starts it: V7 to the stand-in unit 4711 at `at` (started
+    // unless one runs), `first` before the link's options (the language).
+    bool StartByConfigurator(const char* name, const std::string& at = "::1", std::vector<std::string> first = {})
+    {
+        if (!m_Unit)
+            StartUnit();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        return Start(name, {"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"});
+        first.insert(first.end(), {"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"});
+        return Start(name, first);
     }
 
     // Good V7 datagrams of the link (the unit's data packet to the tool, the tool's own to

@@ -6,6 +6,7 @@
 // program's blank. Pictures of the dialogs (and, when QUILLON_TABVIEW_SHOTS is set, of the
 // real viewer showing the report) in both languages when QUILLON_SHOT_DIR names a folder.
 #include "gui/QuillonGui.h"
+#include "gui/db/SeededReports.h"
 
 #include "dbtest/DbTestSupport.h"
 #include "support/EventsLock.h"
@@ -46,13 +47,6 @@ using namespace qgui;
 using namespace qtest;
 
 namespace {
-
-struct Language
-{
-    explicit Language(bool english) : m_Old(g_StringENU) { g_StringENU = english; }
-    ~Language() { g_StringENU = m_Old; }
-    bool m_Old;
-};
 
 // A folder first on PATH with a "Tabview" that writes its arguments, one a line, to
 // <folder>/args<n> and copies the data file ("-i") beside them; with QUILLON_TABVIEW_SHOTS
@@ -111,12 +105,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The seeded database is written in the dialect of the program's connections.
-        QuillonApp& app = App();
-        app.SetPostgreSQL(true);
-        s_Seed = &dbtest::SeededDatabase::Get("test");
-        app.m_Cloud.Clear();
-        app.m_Cloud.XMLLoadDispStructStr(TAVRCloud::SeedStructure(s_Seed->m_Data).c_str());
-        app.m_UserTeam = 1;
+        s_Seed = &UseSeededStructure(App());
     }
     void SetUp() override
     {

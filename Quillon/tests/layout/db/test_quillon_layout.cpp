@@ -3,6 +3,7 @@
 // every report dialog the main menu opens and the information window. Each fits the screen
 // and shows every text whole.
 #include "gui/QuillonGui.h"
+#include "gui/db/SeededReports.h"
 
 #include "ui/ConnectRules.h"
 #include "ui/ConnectionDialog.h"
@@ -40,10 +41,30 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 using namespace qgui;
 
 namespace {
+
+// One language a run (CTest sets TAVR_LAYOUT_LANG), the program's for the test and put back
+// however the test ends.
+class QuillonLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::vector<bool> languages = tavrlayout::Languages();
+        ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
+        m_Language.emplace(languages[0]);
+        m_Where = " (" + tavrlayout::ScreenName() + (languages[0] ? ", enu)" : ", rus)");
+    }
+    void TearDown() override { m_Language.reset(); }
+    static std::string Lang() { return g_StringENU ? "-enu" : "-rus"; }
+
+    std::optional<qtest::Language> m_Language;
+    std::string m_Where;
+};
 
 void Check(wxTopLevelWindow* window, const std::string& shot)
 {
@@ -56,13 +77,9 @@ void Check(wxTopLevelWindow* window, const std::string& shot)
                                   << tavrlayout::Describe(problems);
 }
 
-TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
+TEST_F(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
 {
-    const std::vector<bool> languages = tavrlayout::Languages();
-    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
-    const bool english = languages[0];
-    g_StringENU = english;
-    const std::string lang = english ? "-enu" : "-rus";
+    const std::string lang = Lang();
 
     TAVRCloud::SeedOptions options = TAVRCloud::SeedOptions::Preset("test");
     options.IncidentsPerLiftDay = 0;
@@ -127,7 +144,6 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     info->Destroy();
     Pump();
     app.m_Cloud.Clear();
-    g_StringENU = false;
 }
 
 // A start date typed with the keyboard before the first day the report's times hold (the
@@ -135,12 +151,9 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
 // in the dialog shown as the menu shows it (modal): the field keeps the date as typed (the
 // picker used to put today back), the box refuses it with its reason and nothing runs;
 // Cancel, pressed with the pointer, closes the dialog.
-TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsReason)
+TEST_F(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsReason)
 {
-    const std::vector<bool> languages = tavrlayout::Languages();
-    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
-    g_StringENU = languages[0];
-    const std::string lang = languages[0] ? "-enu" : "-rus";
+    const std::string lang = Lang();
     auto* frame = new MainFrame(ConnectRules::MainTitle(L"Centre", L"oper", true, L""));
     frame->Show();
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
@@ -233,7 +246,6 @@ TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsRe
     d->Destroy();
     frame->Destroy();
     Pump();
-    g_StringENU = false;
 }
 
 // The information windows on the screen now.
@@ -253,12 +265,9 @@ std::vector<InfoWindow*> InfoWindowsShown()
 // pointer, ends the program's windows: the box beneath and the report dialog end, then the
 // main window goes (before, the main window went first, the report dialog lost the window it
 // stood over, the window manager stacked it over its own box, and the program waited for ever).
-TEST(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop)
+TEST_F(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop)
 {
-    const std::vector<bool> languages = tavrlayout::Languages();
-    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
-    g_StringENU = languages[0];
-    const std::string where = " (" + tavrlayout::ScreenName() + (g_StringENU ? ", enu)" : ", rus)");
+    const std::string& where = m_Where;
     CloseAll();
     qtest::StandIn stand;
     WriteList(stand.Port());
@@ -325,7 +334,6 @@ TEST(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return !main; })) << "the main window did not go" << where;
     App().m_Cloud.m_Sender.SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
     CloseAll();
-    g_StringENU = false;
 }
 
 // Break, pressed with the pointer, while the report waits for its database to take a connect
@@ -333,20 +341,13 @@ TEST(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop
 // names the database step while it waits; the run ends at once, well within the login
 // timeout, no box comes, and the dialog is back with its choice; Cancel, pressed with the
 // pointer, closes it. The break reached only a statement: the run waited out the timeout.
-TEST(QuillonLayout, BreakPressedWhileTheReportWaitsForAConnectEndsTheRunAndKeepsTheChoice)
+TEST_F(QuillonLayout, BreakPressedWhileTheReportWaitsForAConnectEndsTheRunAndKeepsTheChoice)
 {
-    const std::vector<bool> languages = tavrlayout::Languages();
-    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
-    g_StringENU = languages[0];
-    const std::string where = " (" + tavrlayout::ScreenName() + (g_StringENU ? ", enu)" : ", rus)");
+    const std::string& where = m_Where;
     CloseAll();
     QuillonApp& app = App();
-    app.SetPostgreSQL(true);
     app.m_Transit = false;
-    const dbtest::SeededDatabase& seed = dbtest::SeededDatabase::Get("test");
-    app.m_Cloud.Clear();
-    app.m_Cloud.XMLLoadDispStructStr(TAVRCloud::SeedStructure(seed.m_Data).c_str());
-    app.m_UserTeam = 1;
+    const dbtest::SeededDatabase& seed = UseSeededStructure(app);
     dbtest::HeldServer held;
     // From then on the server holds every new connect; the sessions the run has now end.
     EXPECT_EQ(dbtest::HoldReopens(held, {&app.m_SQL0, &app.m_SQL1}, seed.m_Name), 2);
@@ -442,7 +443,6 @@ TEST(QuillonLayout, BreakPressedWhileTheReportWaitsForAConnectEndsTheRunAndKeeps
         c->SetLoginTimeout(SDBConnect::s_LoginTimeout);
     }
     CloseAll();
-    g_StringENU = false;
 }
 
 }  // namespace
