@@ -113,6 +113,7 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
             v[0] = v[1] = v[2] = 0;
             // A time written that is none is told, with the element that holds it.
             if (!t.empty()) {
+                m_Unread.Refused(s_Timer);
                 DBString words;
                 words.Format(_S_(41417).c_str(), (DBString(P) + L" \"" + m_Name + L"\"").c_str(),
                              DBString(s_Timer).c_str(), t.c_str());
@@ -226,7 +227,9 @@ void CTeamB::XMLUpdateG()
     XMLUpdateInteger(e, OnLift, P, s_OnLift, false);
     XMLUpdateInteger(e, LockOut, P, s_LockOut, false);
     XMLUpdateInteger(e, OnTimer, P, s_OnTimer, false);
-    XMLUpdateString(e, Timer.TimShortString(), P, s_Timer);
+    // A time refused on reading stays as written until the team is given one.
+    if (!(m_Unread.Has(s_Timer) && Timer == TimerOfDay(0, 0, 0)))
+        XMLUpdateString(e, Timer.TimShortString(), P, s_Timer);
     XMLUpdateInteger(e, MaxVisibleRec, P, s_MaxVisibleRec, false);
     XMLUpdateString(e, GUID.ToString(), P, s_GUID);
     m_Unread.UpdateInteger(e, IntervSTAT, 0, P, s_IntervSTAT, true);

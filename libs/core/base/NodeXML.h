@@ -135,6 +135,9 @@ public:
         return v == 0 && !HasAttribute(node, attribute) ? def : static_cast<int>(v);
     }
     void Clear() { m_Names.clear(); }
+    // An attribute a reader of its own refused (a time of day, a list): kept as written
+    // while its field holds what the refusal left in it.
+    void Refused(const char* attribute) { m_Names.emplace_back(attribute); }
     bool Has(const char* attribute) const;
     // XMLUpdateIP, but for an attribute refused on reading whose field still holds `def`.
     void UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute, bool always) const;

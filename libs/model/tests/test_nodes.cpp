@@ -77,7 +77,8 @@ TEST(ModelNodes, TeamWritesNewAndLoadedDefaults)
         EXPECT_EQ(Attr(f.Root(), "Timer"), "07:05:00");
     }
     // A time whose parts lie outside a day's is no time, never the one they wrap into; it is
-    // told in the log with the element and the text that was refused.
+    // told in the log with the element and the text that was refused, and a save keeps the
+    // text as written until the team is given a time (it was saved back as 00:00:00).
     if (g_StringLocaleENU.count(41417) == 0)
         TAVRLibENU_rc();
     const bool english = g_StringENU;
@@ -88,12 +89,15 @@ TEST(ModelNodes, TeamWritesNewAndLoadedDefaults)
         cloud.m_Log.clear();
         t.XMLLoadG(f.Root());
         t.XMLUpdateG();
-        EXPECT_EQ(Attr(f.Root(), "Timer"), "00:00:00") << wrapped;
+        EXPECT_EQ(Attr(f.Root(), "Timer"), wrapped);
         ASSERT_EQ(cloud.m_Log.size(), 1u) << wrapped;
         EXPECT_EQ(DBString(cloud.m_Log[0].c_str()).ToStr(),
                   std::string("Element PULT \"North\", attribute Timer: the value \"") + wrapped +
                       "\" is no time of day (h:m:s) and was not read")
             << wrapped;
+        t.Timer = DBTime(1990, 1, 1, 6, 30, 0);
+        t.XMLUpdateG();
+        EXPECT_EQ(Attr(f.Root(), "Timer"), "06:30:00") << wrapped;
     }
     g_StringENU = english;
 }
