@@ -565,11 +565,12 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     WrenloENU_rc();
     // 203 rows of the editor and nine of its own (write and file failures, file filter,
     // refused files, a file value out of its range, a write with nothing to send), the
-    // two lines of the load's wait, and those the device tools share for a peer that does
-    // not answer.
-    EXPECT_EQ(g_StringLocale.size(), 214u + shared);
-    EXPECT_EQ(g_StringLocaleENU.size(), 214u + sharedENU);
+    // four lines of the load's wait (with and without the silence), and those the device
+    // tools share for a peer that does not answer.
+    EXPECT_EQ(g_StringLocale.size(), 216u + shared);
+    EXPECT_EQ(g_StringLocaleENU.size(), 216u + sharedENU);
     g_StringENU = true;
+    EXPECT_EQ(_S_(1132).ToStr(), "Waiting for the device parameters since %s");
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");
     EXPECT_EQ(_S_(1612).ToStr(), "\"Button OUT1\" dispatcher control");
