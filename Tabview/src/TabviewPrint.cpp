@@ -48,43 +48,6 @@ void UnroundedTextMetrics(wxDC* dc)
 #endif
 }
 
-TabviewPageBreaks::TabviewPageBreaks(int top, int height) : m_Top(top), m_Height(std::max(1, height)) {}
-
-void TabviewPageBreaks::Line(int y, int height, long start, long end, bool hardBreak,
-                             wxRichTextObjectList::compatibility_iterator para)
-{
-    if (!m_FirstSet) {
-        m_First = para;
-        m_FirstSet = true;
-    }
-    const int lineY = y - m_Offset;
-    // A new page when the line runs past the page's foot or its paragraph asks for one; but
-    // not before the first line, and not for a line taller than a page (it would only leave
-    // the page before it blank).
-    if (lineY + height > m_Top + m_Height - 1 || hardBreak) {
-        if (m_AnyLine && (hardBreak || height <= m_Height)) {
-            m_Pages.push_back({m_PageStart, m_LastEnd, m_Offset, m_First});
-            m_Offset += lineY - m_Top;
-            m_PageStart = start;
-            m_First = para;
-        }
-        // A line taller than a page goes on over as many pages as it takes.
-        for (int left = height - m_Height; left >= 0; left -= m_Height) {
-            m_Pages.push_back({m_PageStart, end, m_Offset, m_First});
-            m_Offset += m_Height;
-        }
-    }
-    m_AnyLine = true;
-    m_LastEnd = end;
-}
-
-std::vector<TabviewPageBreaks::Page> TabviewPageBreaks::Finish(long end)
-{
-    std::vector<Page> pages = std::move(m_Pages);
-    pages.push_back({m_PageStart, end, m_Offset, m_First});
-    return pages;
-}
-
 bool PagesAsked(const std::vector<std::pair<int, int>>& ranges, int pages, std::vector<int>& asked, int& beyond)
 {
     asked.clear();

@@ -8,6 +8,8 @@
 
 #include <wx/richtext/richtextprint.h>
 
+#include "TabviewLines.h"
+
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
@@ -18,40 +20,8 @@
 class TabviewProgress;
 class TabviewText;
 
-// Where the text breaks into pages: each page's range of positions, how far down the text its
-// first line stands (the page's own coordinates start there), and the paragraph it starts in.
-// Fed the lines of the laid-out text in order, it breaks them as the rich-text library does.
-class TabviewPageBreaks
-{
-public:
-    struct Page
-    {
-        long start = 0;
-        long end = 0;
-        int offset = 0;  // buffer units above the page's text area
-        wxRichTextObjectList::compatibility_iterator first;
-    };
-
-    // `top` and `height`: the text area of a page (buffer units).
-    TabviewPageBreaks(int top, int height);
-    // A line of paragraph `para` at `y` (its top, buffer units) of `height`, holding `start` to
-    // `end`; `hardBreak` when its paragraph asks for a new page.
-    void Line(int y, int height, long start, long end, bool hardBreak,
-              wxRichTextObjectList::compatibility_iterator para);
-    // The text ends at `end`: the pages.
-    std::vector<Page> Finish(long end);
-
-private:
-    int m_Top;
-    int m_Height;
-    int m_Offset = 0;
-    long m_PageStart = 0;
-    bool m_AnyLine = false;
-    long m_LastEnd = 0;
-    wxRichTextObjectList::compatibility_iterator m_First;
-    bool m_FirstSet = false;
-    std::vector<Page> m_Pages;
-};
+// Where the laid-out text breaks into pages, a page starting in the paragraph named by its node.
+using TabviewPageBreaks = TabviewBreaks<wxRichTextObjectList::compatibility_iterator>;
 
 // The pages a print was asked for, 1-based, in the order asked (each once), from the desktop's
 // ranges (0-based, inclusive, as the print dialog gives them); `pages` is how many the document
