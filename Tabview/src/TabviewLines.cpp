@@ -151,18 +151,18 @@ std::vector<long> TabviewLines::Rows(long line, long perRow) const
             ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? c : 'x');
     long from = 0;
     while (chars - from > perRow) {
-        // The last blank that the row can hold ends it (a blank at the edge stays on it).
+        // After the last blank the row holds past its first character, as the text control
+        // breaks a paragraph (the pages of both are checked against each other); blanks past
+        // the edge start the next row.
         const long end = from + perRow;
-        long cut = Blank(ascii[static_cast<size_t>(end)]) ? end : -1;
-        for (long k = end; cut < 0 && k > from; --k)
-            if (Blank(ascii[static_cast<size_t>(k - 1)]))
+        long cut = end;
+        for (long k = end; k > from + 1; --k)
+            if (Blank(ascii[static_cast<size_t>(k - 1)])) {
                 cut = k;
-        from = cut > from ? cut : end;
-        // Blanks after the break stand at the end of the row they follow.
-        while (from < chars && Blank(ascii[static_cast<size_t>(from)]))
-            ++from;
-        if (from < chars)
-            rows.push_back(from);
+                break;
+            }
+        from = cut;
+        rows.push_back(from);
     }
     return rows;
 }

@@ -138,8 +138,8 @@ public:
     long Find(std::string_view what, long from = 0) const;
 
     // Where line `line` breaks into rows of `perRow` characters (0: it does not): the column
-    // each row starts at. A row breaks after the last blank that leaves it within `perRow`, a
-    // word longer than a row where the row is full.
+    // each row starts at. A row breaks after the last blank it holds, a row without one where
+    // it is full.
     std::vector<long> Rows(long line, long perRow) const;
 
     // The text on pages of the text area `top`, `height`, its lines standing as `m` says.

@@ -152,7 +152,7 @@ TEST(TabviewLines, FindGivesThePositionOfTheFirstPlaceAtOrAfterTheStart)
     EXPECT_EQ(lines.Find("x", lines.Chars() + 1), -1);
 }
 
-TEST(TabviewLines, ALongLineWrapsAfterTheLastBlankThatFitsItsRow)
+TEST(TabviewLines, ALongLineWrapsAfterTheLastBlankOfItsRow)
 {
     struct Case
     {
@@ -164,9 +164,10 @@ TEST(TabviewLines, ALongLineWrapsAfterTheLastBlankThatFitsItsRow)
         {"abc def", 0, {0}},               // a line that never wraps
         {"abc def", 7, {0}},               // exactly a row
         {"abc def", 5, {0, 4}},            // after the blank
-        {"abc def", 3, {0, 4}},            // the blank at the edge stays on the row
+        {"abc def", 3, {0, 3, 6}},         // a blank past the edge starts the next row
         {"abcdefgh", 3, {0, 3, 6}},        // a word longer than a row is cut where it is full
-        {"ab   cd", 3, {0, 5}},            // the blanks after a break stay on its row
+        {"ab   cd", 3, {0, 3, 5}},
+        {"ab      ", 5, {0, 5}},           // the blanks a row cannot hold make a row of their own
         {"жжж ююю ццц", 8, {0, 8}},        // characters, not bytes
         {"| 1 | a b |", 4, {0, 4, 8}},
         {"", 4, {0}},

@@ -33,6 +33,7 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewLines.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "TabviewText.h"
@@ -676,6 +677,7 @@ struct Sheet
 {
     std::vector<TabviewPageBreaks::Page> pages;
     std::vector<wxImage> images;
+    wxRect text;  // the text area of a page
 };
 Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
 {
@@ -700,7 +702,11 @@ Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>&
         printout->SetDC(nullptr);
     };
     wxImage laid;
-    onSheet(laid, [&] { printout->OnPreparePrinting(); });
+    onSheet(laid, [&] {
+        printout->OnPreparePrinting();
+        wxRect header, footer;
+        printout->CalculateScaling(printout->GetDC(), sheet.text, header, footer);
+    });
     sheet.pages = own->Pages();
     for (const int page : draw) {
         sheet.images.emplace_back();
@@ -805,6 +811,72 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
                                wxBITMAP_TYPE_PNG);
             EXPECT_GT(band(last), 0) << "the last row is blank";
         }
+    }
+}
+
+// A table of one style held as its bytes and lines breaks into the pages the printouts break
+// the laid-out text into, page for page, from the measures of that style on the same paper: a
+// year's table of appendix 1 as plain text, whose rows wrap on the sheet, and the same with its
+// rows cut short enough to fit.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesBreaksIntoThePagesOfItsLaidOutText)
+{
+    TabviewApp& app = wxGetApp();
+    wxRichTextCtrl* year = OpenYear(*viewer, home.dir, 4000);
+    ASSERT_NE(year, nullptr);
+    const std::string whole(year->GetValue().utf8_str());
+    std::string narrow;
+    {
+        std::istringstream in(whole);
+        for (std::string row; std::getline(in, row);)
+            narrow += std::string(wxString::FromUTF8(row).Left(90).utf8_str()) + "\n";
+    }
+    for (const bool wraps : {true, false}) {
+        SCOPED_TRACE(wraps ? "rows that wrap" : "rows that fit");
+        const std::string plain = home.dir + (wraps ? "/year-whole.txt" : "/year-narrow.txt");
+        std::ofstream(plain, std::ios::binary) << (wraps ? whole : narrow);
+        wxRichTextCtrl* ctrl = viewer->OpenText(plain);
+        ASSERT_NE(ctrl, nullptr);
+        TabviewLines lines;
+        lines.Append(std::string(ctrl->GetValue().utf8_str()));
+        ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
+        ASSERT_EQ(lines.Lines(), static_cast<long>(ctrl->GetBuffer().GetChildCount()));
+        const Sheet laid = PrintSheets(app, ctrl, {});
+        ASSERT_GT(laid.pages.size(), 10u);
+        // The style's measures on this paper, from the paragraphs laid out in one row, and the
+        // characters of a row from those cut where they were full.
+        TabviewRowMeasures m;
+        const wxRichTextObjectList& paras = ctrl->GetBuffer().GetChildren();
+        m.top = paras.GetFirst()->GetData()->GetPosition().y;
+        for (auto node = paras.GetFirst(); node; node = node->GetNext()) {
+            auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+            ASSERT_NE(para, nullptr);
+            const wxRichTextLineVector& rows = para->GetLines();
+            if (rows.size() == 1 && para->GetRange().GetLength() > 1) {
+                m.lineHeight = rows[0]->GetSize().y;
+                m.firstY = rows[0]->GetPosition().y;
+                m.extra = para->GetCachedSize().y - m.lineHeight;
+            } else if (rows.size() > 1) {
+                m.perRow = std::max(m.perRow, rows[0]->GetAbsoluteRange().GetLength());
+            }
+        }
+        ASSERT_GT(m.lineHeight, 0);
+        EXPECT_EQ(m.perRow > 0, wraps);
+        const std::vector<TabviewLines::Page> own = lines.Pages(m, laid.text.y, laid.text.height);
+        ASSERT_EQ(own.size(), laid.pages.size());
+        int differ = 0;
+        for (size_t k = 0; k < own.size(); ++k) {
+            const auto& p = laid.pages[k];
+            const long first = static_cast<long>(paras.IndexOf(p.first->GetData()));
+            // A paragraph the library measured ends its last row before its LF.
+            const auto [line, column] = lines.Where(own[k].end);
+            const bool end = own[k].end == p.end || (own[k].end == p.end + 1 && column == lines.CharsOf(line));
+            if ((own[k].start != p.start || !end || own[k].offset != p.offset || own[k].first != first) &&
+                differ++ < 5)
+                ADD_FAILURE() << "page " << k + 1 << ": " << own[k].start << ".." << own[k].end << " at "
+                              << own[k].offset << " from line " << own[k].first << "; laid out " << p.start << ".."
+                              << p.end << " at " << p.offset << " from paragraph " << first;
+        }
+        EXPECT_EQ(differ, 0);
     }
 }
 
