@@ -391,6 +391,41 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
 }
 
 
+// Record numbers from 100,000 on widen each report's number column by a character (a large
+// site's year reaches 250,000): every row of every report still stands whole on its page, in
+// both languages, as the viewer's own fixed-pitch font lays it out on the preview. The widest,
+// the drive statistics, comes to 128 characters at 9 points on A4 turned.
+TEST(TabviewPreview, RecordNumbersPastAHundredThousandKeepEveryRowWhole)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.ok);
+    TabviewApp& app = wxGetApp();
+    for (const auto& [set, dir] : {std::pair<std::string, std::string>{"ru", kQuillon + "/blanks"},
+                                   {"en", kQuillon + "/blanks/enu"}}) {
+        for (const Report& r : kReports) {
+            SCOPED_TRACE(std::string(r.blank) + " " + set);
+            // The sample's largest record number, 99,999, past a hundred thousand.
+            const std::string sample = ReadAll(kQuillon + "/tests/data/reports/" + r.blank + ".lbt");
+            const std::string data = std::regex_replace(sample, std::regex("\\$1;99999"), "$$1;250000");
+            ASSERT_NE(data, sample);
+            const std::string file = home.dir + "/" + r.blank + "_wide.lbt";
+            std::ofstream(file, std::ios::binary) << data;
+            wxRichTextCtrl* ctrl = viewer.Open(file, dir, r.blank, home.dir + "/" + r.blank + "_wide_" + set + ".txt");
+            ASSERT_NE(ctrl, nullptr);
+            ASSERT_NE(ctrl->GetValue().Find("250000"), wxNOT_FOUND);
+            const Laid laid = Preview(app, ctrl, 70, "");
+            EXPECT_EQ(laid.pages, 1);
+            EXPECT_EQ(laid.landscape, r.landscape);
+            EXPECT_EQ(laid.unlaid, 0);
+            EXPECT_EQ(laid.broken, 0);
+        }
+    }
+}
+
 // The edges of what a PostScript file's first page prints, in points from the edges of the
 // page as it is read (turned for landscape): from the page's clip, which the file gives as
 // its bounding box, in points of the upright sheet from its bottom left corner.
