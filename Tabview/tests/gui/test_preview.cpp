@@ -64,6 +64,14 @@ const Report kReports[] = {
 
 const std::string kQuillon = std::string(TAVR_SOURCE_DIR) + "/Quillon";
 
+// The report program's two sets of blanks, by language.
+const std::vector<std::pair<std::string, std::string>>& BlankSets()
+{
+    static const std::vector<std::pair<std::string, std::string>> sets = {{"ru", kQuillon + "/blanks"},
+                                                                          {"en", kQuillon + "/blanks/enu"}};
+    return sets;
+}
+
 // What the preview made of the document at one zoom.
 struct Laid
 {
@@ -318,8 +326,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
     Viewer viewer;
     ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
-    for (const auto& [set, dir] : {std::pair<std::string, std::string>{"ru", kQuillon + "/blanks"},
-                                   {"en", kQuillon + "/blanks/enu"}}) {
+    for (const auto& [set, dir] : BlankSets()) {
         for (const Report& r : kReports) {
             SCOPED_TRACE(std::string(r.blank) + " " + set);
             const std::string out = home.dir + "/" + r.blank + "_" + set + ".txt";
@@ -404,8 +411,7 @@ TEST(TabviewPreview, RecordNumbersPastAHundredThousandKeepEveryRowWhole)
     Viewer viewer;
     ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
-    for (const auto& [set, dir] : {std::pair<std::string, std::string>{"ru", kQuillon + "/blanks"},
-                                   {"en", kQuillon + "/blanks/enu"}}) {
+    for (const auto& [set, dir] : BlankSets()) {
         for (const Report& r : kReports) {
             SCOPED_TRACE(std::string(r.blank) + " " + set);
             // The sample's largest record number, 99,999, past a hundred thousand.
