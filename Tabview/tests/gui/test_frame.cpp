@@ -3,6 +3,9 @@
 // back; the top and bottom runs after a load. Needs DISPLAY (Xvfb).
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/log.h>
 #include <wx/richtext/richtextctrl.h>
@@ -19,6 +22,8 @@
 #include "Tabview.h"
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
+#include "TabviewLines.h"
+#include "TabviewLinesView.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
 #include "ViewerTestHome.h"
@@ -736,6 +741,130 @@ TEST(TabviewGui, EveryMenuCommandHasAKeyOfItsOwn)
         }
     EXPECT_GE(commands, 15);
     app.m_Frame->Close(true);
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+namespace {
+
+// A mouse event at `at` of `view`, handled as the toolkit would hand it.
+void Mouse(wxWindow* view, wxEventType type, wxPoint at, bool leftDown, bool shift = false)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(view);
+    event.SetPosition(at);
+    event.m_leftDown = leftDown;
+    event.SetShiftDown(shift);
+    view->GetEventHandler()->ProcessEvent(event);
+}
+
+wxString Clipboard()
+{
+    wxTextDataObject data;
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->GetData(data))
+        return "<no text>";
+    return data.GetText();
+}
+
+}  // namespace
+
+// A year's table held as its lines in its own window: a paint draws the lines in sight and no
+// more, at the top as at the end of a quarter of a million lines (past some 8 million pixels
+// down, where the drawing library places nothing, the rows still have ink); a drag, a
+// shift-click and Ctrl+A select, and the copy puts exactly the selected characters on the
+// clipboard.
+TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(Start({"Tabview"}), nullptr);
+    TabviewLines lines;
+    const long records = 250000;
+    for (long r = 1; r <= records; ++r)
+        lines.Append("| " + std::to_string(r) + " | ул. Садовая, д. " + std::to_string(r % 300 + 1) + " | Нет связи |\n");
+    lines.Append("Всего происшествий: 250000");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(800, 600));
+    auto* view = new TabviewLinesView(frame);
+    frame->Show();
+    view->SetLines(&lines);
+    Pump();
+    const wxSize glyph = view->Glyph();
+    ASSERT_GT(glyph.y, 0);
+    const long inSight = view->GetClientSize().y / glyph.y + 2;
+    auto painted = [&] {
+        view->Refresh();
+        view->Update();
+        Pump();
+        wxClientDC dc(view);
+        const wxSize size = view->GetClientSize();
+        wxBitmap shot(size);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+        mem.SelectObject(wxNullBitmap);
+        return shot.ConvertToImage();
+    };
+    auto ink = [](const wxImage& image, int top, int bottom) {
+        for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) < 128)
+                    return true;
+        return false;
+    };
+    const wxImage top = painted();
+    EXPECT_GT(view->DrawnLines(), 0);
+    EXPECT_LE(view->DrawnLines(), inSight);
+    EXPECT_TRUE(ink(top, TabviewLinesView::s_Margin, TabviewLinesView::s_Margin + glyph.y));
+    // The end: the total on the last line.
+    view->Scroll(0, static_cast<int>(lines.Lines()));
+    const wxImage end = painted();
+    EXPECT_GT(view->DrawnLines(), 0);
+    EXPECT_LE(view->DrawnLines(), inSight);
+    const long last = lines.Lines() - 1;
+    const long firstInSight =
+        lines.Where(view->PositionAt(wxPoint(TabviewLinesView::s_Margin, TabviewLinesView::s_Margin))).first;
+    EXPECT_GT(firstInSight, records - inSight);
+    const int totalY = TabviewLinesView::s_Margin + static_cast<int>(last - firstInSight) * glyph.y;
+    EXPECT_TRUE(ink(end, totalY, totalY + glyph.y)) << "the total is blank";
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin + 2, totalY + 1)), lines.StartOf(last));
+
+    // A drag over the end of one line into the next, from its fourth character to its second.
+    view->Scroll(0, 0);
+    painted();
+    const int m = TabviewLinesView::s_Margin;
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + 3 * glyph.x, m + 1), true);
+    Mouse(view, wxEVT_MOTION, wxPoint(m + 2 * glyph.x, m + glyph.y + 1), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + 2 * glyph.x, m + glyph.y + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(3L, lines.StartOf(1) + 2));
+    ASSERT_TRUE(view->Copy());
+    EXPECT_EQ(Clipboard().utf8_string(), lines.Text(3, lines.StartOf(1) + 2));
+    EXPECT_EQ(Clipboard().utf8_string(), " | ул. Садовая, д. 2 | Нет связи |\n| ");
+    // A shift-click takes it on from where it started, upward too.
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + glyph.x, m + 1), true, true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + glyph.x, m + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(1L, 3L));
+    // A click past a line's end stands at its end.
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + 300 * glyph.x, m + 1), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + 300 * glyph.x, m + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(lines.CharsOf(0), lines.CharsOf(0)));
+    EXPECT_FALSE(view->Copy()) << "nothing selected";
+    // Ctrl+A and Ctrl+C, on a small table.
+    TabviewLines small;
+    small.Append("Приложение 1\n|  1 | лифт |\nВсего: 1\n");
+    view->SetLines(&small);
+    for (const int key : {'A', 'C'}) {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = key;
+        press.SetControlDown(true);
+        press.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(press);
+    }
+    EXPECT_EQ(view->Selection(), std::make_pair(0L, small.Chars()));
+    EXPECT_EQ(Clipboard().utf8_string(), "Приложение 1\n|  1 | лифт |\nВсего: 1\n");
+    frame->Destroy();
     Pump();
     wxTheApp->OnExit();
     wxEntryCleanup();
