@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "TabviewLines.h"
+#include "TblFormat.h"
+
+#include <sstream>
 
 namespace {
 
@@ -239,4 +242,58 @@ TEST(TabviewLines, AYearsTableGoesOnPagesWholeWithItsTotalOnTheLast)
     }
     EXPECT_EQ(pages.back().end, lines.Chars());
     EXPECT_EQ(lines.Line(pages.back().first + (lines.Lines() - 1) % perPage), "Всего происшествий: 250000");
+}
+
+// A table held as its lines is saved line by line as the writer saves the same text whole,
+// byte for byte: literal lines, the form-template markers, "{{" in the text, styles that change
+// inside a line and across lines, and a text past the writer's steps of 65,536 characters (a
+// marker standing over a step). A save its progress stops is not whole, either way.
+TEST(TabviewLines, SavedLineByLineAsTheWholeTextIsSaved)
+{
+    std::string year;
+    for (int r = 1; r <= 4000; ++r)
+        year += "| " + std::to_string(r) + " | $2 лифт " + std::to_string(r % 3) + "? | #### @D12x | {{ |\n";
+    const std::vector<std::string> texts = {
+        "",
+        "abc",
+        ">literal {{ $1 ?\n>\nПриложение 1\n| $1 ? | ## | @T9 |\n\nВсего: 2\n",
+        "  blanks first\n\t\n{{*1;2;3}}\n",
+        year,
+    };
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    wxRichTextAttr small;
+    small.SetFontPointSize(6);
+    // Bold from the third character of each line of five, a smaller size from the seventh line on.
+    auto attrAt = [&](const TabviewLines& lines) {
+        return [&lines, bold, small](long pos, wxRichTextAttr& a) {
+            a = wxRichTextAttr();
+            a.SetFontFaceName("Monospace");
+            a.SetFontPointSize(8);
+            const auto [line, column] = lines.Where(pos);
+            if (line % 5 == 0 && column >= 2)
+                a.Apply(bold);
+            if (line >= 6)
+                a.Apply(small);
+        };
+    };
+    const int hdr[2] = {300, 100};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const TabviewLines lines = Held(text, 5);
+        std::ostringstream whole, byLine;
+        long told = 0;
+        ASSERT_TRUE(TblWriter(1, hdr).Write(whole, wxString::FromUTF8(text), attrAt(lines)));
+        ASSERT_TRUE(TblWriter(1, hdr).Write(byLine, lines, attrAt(lines), [&](long done, long total) {
+            EXPECT_EQ(total, lines.Chars());
+            EXPECT_GE(done, told);
+            told = done;
+            return true;
+        }));
+        EXPECT_EQ(told, lines.Chars());
+        EXPECT_EQ(byLine.str(), whole.str());
+    }
+    const TabviewLines lines = Held(year);
+    std::ostringstream cut;
+    EXPECT_FALSE(TblWriter(1, hdr).Write(cut, lines, attrAt(lines), [](long, long) { return false; }));
 }
