@@ -257,6 +257,32 @@ void PageKeywords(wxString& text, const wxString& title, int page, int pages)
     text.Replace("@TITLE@", title);
 }
 
+
+// The header and footer of page `page` of `pages` on `dc`, in their rectangles of the page.
+void HeaderAndFooter(wxDC* dc, const wxRichTextHeaderFooterData& hf, const wxString& title, int page, int pages,
+                     const wxRect& headerRect, const wxRect& footerRect)
+{
+    if (page > 1 || hf.GetShowOnFirstPage()) {
+        dc->SetFont(hf.GetFont().IsOk() ? hf.GetFont() : *wxNORMAL_FONT);
+        dc->SetTextForeground(hf.GetTextColour().IsOk() ? hf.GetTextColour() : *wxBLACK);
+        dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        const wxRichTextOddEvenPage oddEven = page % 2 == 1 ? wxRICHTEXT_PAGE_ODD : wxRICHTEXT_PAGE_EVEN;
+        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
+            for (const bool head : {true, false}) {
+                wxString line = head ? hf.GetHeaderText(oddEven, place) : hf.GetFooterText(oddEven, place);
+                if (line.empty())
+                    continue;
+                PageKeywords(line, title, page, pages);
+                int tx = 0, ty = 0;
+                dc->GetTextExtent(line, &tx, &ty);
+                const wxRect& r = head ? headerRect : footerRect;
+                const int x = place == wxRICHTEXT_PAGE_LEFT     ? r.GetLeft()
+                              : place == wxRICHTEXT_PAGE_CENTRE ? r.GetLeft() + r.GetWidth() / 2 - tx / 2
+                                                                : r.GetRight() - tx;
+                dc->DrawText(line, x, head ? r.GetY() : r.GetBottom() - ty);
+            }
+    }
+}
 }  // namespace
 
 bool TabviewPrintout::CheckPagesAsked()
@@ -311,28 +337,8 @@ void TabviewPrintout::DrawPage(wxDC* dc, int page)
         return;
     wxRect textRect, headerRect, footerRect;
     CalculateScaling(dc, textRect, headerRect, footerRect);
-    const wxRichTextHeaderFooterData& hf = GetHeaderFooterData();
-    const int pages = static_cast<int>(m_Pages.size());
-    if (page > 1 || hf.GetShowOnFirstPage()) {
-        dc->SetFont(hf.GetFont().IsOk() ? hf.GetFont() : *wxNORMAL_FONT);
-        dc->SetTextForeground(hf.GetTextColour().IsOk() ? hf.GetTextColour() : *wxBLACK);
-        dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        const wxRichTextOddEvenPage oddEven = page % 2 == 1 ? wxRICHTEXT_PAGE_ODD : wxRICHTEXT_PAGE_EVEN;
-        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
-            for (const bool head : {true, false}) {
-                wxString line = head ? hf.GetHeaderText(oddEven, place) : hf.GetFooterText(oddEven, place);
-                if (line.empty())
-                    continue;
-                PageKeywords(line, GetTitle(), page, pages);
-                int tx = 0, ty = 0;
-                dc->GetTextExtent(line, &tx, &ty);
-                const wxRect& r = head ? headerRect : footerRect;
-                const int x = place == wxRICHTEXT_PAGE_LEFT     ? r.GetLeft()
-                              : place == wxRICHTEXT_PAGE_CENTRE ? r.GetLeft() + r.GetWidth() / 2 - tx / 2
-                                                                : r.GetRight() - tx;
-                dc->DrawText(line, x, head ? r.GetY() : r.GetBottom() - ty);
-            }
-    }
+    HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), headerRect,
+                    footerRect);
     // The page's paragraphs drawn where they stand on the page, each moved up by the page's
     // place for the moment.
     const TabviewPageBreaks::Page& p = m_Pages[static_cast<size_t>(page - 1)];
@@ -456,14 +462,26 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     // setup (millimetres there, tenths of them here).
     auto* p = new TabviewPrintout(GetTitle());
     p->SetBoxParent(GetParentWindow());
-    p->SetHeaderFooterData(GetHeaderFooterData());
+    Configure(*p);
+    return p;
+}
+
+wxPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font)
+{
+    auto* p = new TabviewLinesPrintout(lines, font, GetTitle());
+    Configure(*p);
+    return p;
+}
+
+void TabviewPrinting::Configure(wxRichTextPrintout& p)
+{
+    p.SetHeaderFooterData(GetHeaderFooterData());
     // The library puts the footer (the page number) below the text, into the bottom margin,
     // where it stood a few points from the sheet's edge: the text leaves room for it, so that
     // the footer ends at the margin.
     const wxPageSetupDialogData* setup = GetPageSetupData();
-    p->SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
-                  10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
-    return p;
+    p.SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
+                 10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
 }
 
 TabviewPrinting* TabviewPrinting::s_Live = nullptr;
@@ -580,5 +598,82 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
         return false;
     }
     frame->Show(true);
+    return true;
+}
+
+TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title)
+    : wxRichTextPrintout(title), m_Lines(lines), m_Font(font)
+{
+    // The library's scaling of the page reads its text's buffer.
+    SetRichTextBuffer(&m_NoText);
+}
+
+void TabviewLinesPrintout::OnPreparePrinting()
+{
+    wxDC* dc = GetDC();
+    m_Pages.clear();
+    if (dc == nullptr)
+        return;
+    UnroundedTextMetrics(dc);
+    wxRect text, header, footer;
+    CalculateScaling(dc, text, header, footer);
+    dc->SetFont(m_Font);
+    // A run of characters, for the advance between them rather than one's rounded width.
+    wxCoord w = 0, h = 0;
+    dc->GetTextExtent(wxString(wxUniChar('0'), 100), &w, &h);
+    m_Advance = std::max(0.01, w / 100.0);
+    m_Measures = TabviewRowMeasures();
+    m_Measures.top = text.y;
+    m_Measures.lineHeight = std::max(1, h);
+    // A line that the page cannot hold wraps; one that it can is never measured again.
+    const long perRow = std::max(1L, static_cast<long>(text.width / m_Advance));
+    m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
+    m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+}
+
+bool TabviewLinesPrintout::HasPage(int page) { return page > 0 && page <= static_cast<int>(m_Pages.size()); }
+
+void TabviewLinesPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
+{
+    const int pages = std::max(1, static_cast<int>(m_Pages.size()));
+    *minPage = 1;
+    *maxPage = pages;
+    *selPageFrom = 1;
+    *selPageTo = pages;
+}
+
+bool TabviewLinesPrintout::OnPrintPage(int page)
+{
+    wxDC* dc = GetDC();
+    if (dc == nullptr || !HasPage(page))
+        return false;
+    UnroundedTextMetrics(dc);
+    wxRect text, header, footer;
+    CalculateScaling(dc, text, header, footer);
+    HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), header, footer);
+    const TabviewLines::Page& p = m_Pages[static_cast<size_t>(page - 1)];
+    dc->SetFont(m_Font);
+    dc->SetTextForeground(*wxBLACK);
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc->SetClippingRegion(text);
+    // The rows from the page's first on, each a line below the one before from the top of the
+    // page's text: never at its place in the whole text.
+    int y = text.y;
+    for (long line = p.first; line < m_Lines.Lines() && m_Lines.StartOf(line) <= p.end; ++line) {
+        const long start = m_Lines.StartOf(line);
+        const std::vector<long> rows = m_Lines.Rows(line, m_Measures.perRow);
+        const std::string_view bytes = m_Lines.Line(line);
+        const wxString row = wxString::FromUTF8(bytes.data(), bytes.size());
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (start + rows[k] < p.start)
+                continue;
+            if (start + rows[k] > p.end)
+                break;
+            const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
+            dc->DrawText(row.Mid(static_cast<size_t>(rows[k]), static_cast<size_t>(to - rows[k])), text.x, y);
+            y += m_Measures.lineHeight;
+        }
+    }
+    dc->DestroyClippingRegion();
     return true;
 }

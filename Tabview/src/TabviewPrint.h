@@ -82,6 +82,32 @@ private:
     std::unique_ptr<TabviewProgress> m_Progress;
 };
 
+// The printout of a table held as its lines: its pages broken as the lines' own rule breaks
+// them on the printer's context, each drawn from the lines of that page alone, with the
+// header, footer and margins of the viewer's other printouts.
+class TabviewLinesPrintout : public wxRichTextPrintout
+{
+public:
+    TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title);
+
+    void OnPreparePrinting() override;
+    bool OnPrintPage(int page) override;
+    bool HasPage(int page) override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+
+    // The pages as laid out by the last OnPreparePrinting, and how their rows stand.
+    const std::vector<TabviewLines::Page>& Pages() const { return m_Pages; }
+    const TabviewRowMeasures& Measures() const { return m_Measures; }
+
+private:
+    const TabviewLines& m_Lines;
+    wxRichTextBuffer m_NoText;
+    wxFont m_Font;
+    double m_Advance = 1.0;
+    TabviewRowMeasures m_Measures;
+    std::vector<TabviewLines::Page> m_Pages;
+};
+
 class TabviewPrinting : public wxRichTextPrinting
 {
 public:
@@ -98,6 +124,8 @@ public:
     bool PrintText(TabviewText& text, bool showPrintDialog);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
+    // The same for a table held as its lines, in `font`.
+    wxPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font);
 
     // The pages the last print printed (a print of no page asked leaves it empty).
     const std::vector<int>& LastPrinted() const { return m_LastPrinted; }
@@ -116,6 +144,8 @@ protected:
     bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
 
 private:
+    // The header, footer and margins of the viewer's printouts.
+    void Configure(wxRichTextPrintout& printout);
     // The text is laid out for the window again.
     void EndPaper();
 

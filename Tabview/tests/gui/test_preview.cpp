@@ -720,43 +720,50 @@ struct Sheet
     std::vector<wxImage> images;
     wxRect text;  // the text area of a page
 };
-Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
+// `printout` laid out on sheets of A4 turned, at 72 units to the inch as the screen's, and pages
+// `draw` drawn, each on a sheet of its own; `text` the text area of a page.
+void OnSheets(wxRichTextPrintout& printout, const std::vector<int>& draw, std::vector<wxImage>& images, wxRect& text)
 {
     const int width = 842, height = 595;
+    printout.SetPPIScreen(72, 72);
+    printout.SetPPIPrinter(72, 72);
+    printout.SetPageSizePixels(width, height);
+    printout.SetPageSizeMM(297, 210);
+    printout.SetPaperRectPixels(wxRect(0, 0, width, height));
+    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
+        image = wxImage(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
+        printout.SetDC(&dc);
+        then();
+        printout.SetDC(nullptr);
+    };
+    wxImage laid;
+    onSheet(laid, [&] {
+        printout.OnPreparePrinting();
+        wxRect header, footer;
+        printout.CalculateScaling(printout.GetDC(), text, header, footer);
+    });
+    for (const int page : draw) {
+        images.emplace_back();
+        onSheet(images.back(), [&] {
+            printout.OnBeginDocument(page, page);
+            printout.OnPrintPage(page);
+            printout.OnEndDocument();
+        });
+    }
+}
+
+Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
+{
     Sheet sheet;
     std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
     auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
     if (own == nullptr)
         return sheet;
     printout->SetRichTextBuffer(&ctrl->GetBuffer());
-    printout->SetPPIScreen(72, 72);
-    printout->SetPPIPrinter(72, 72);
-    printout->SetPageSizePixels(width, height);
-    printout->SetPageSizeMM(297, 210);
-    printout->SetPaperRectPixels(wxRect(0, 0, width, height));
-    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
-        image = wxImage(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
-        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
-        printout->SetDC(&dc);
-        then();
-        printout->SetDC(nullptr);
-    };
-    wxImage laid;
-    onSheet(laid, [&] {
-        printout->OnPreparePrinting();
-        wxRect header, footer;
-        printout->CalculateScaling(printout->GetDC(), sheet.text, header, footer);
-    });
+    OnSheets(*printout, draw, sheet.images, sheet.text);
     sheet.pages = own->Pages();
-    for (const int page : draw) {
-        sheet.images.emplace_back();
-        onSheet(sheet.images.back(), [&] {
-            printout->OnBeginDocument(page, page);
-            printout->OnPrintPage(page);
-            printout->OnEndDocument();
-        });
-    }
     return sheet;
 }
 
@@ -918,6 +925,70 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesBreaksIntoThePagesOfItsLaidOutText)
                               << p.end << " at " << p.offset << " from paragraph " << first;
         }
         EXPECT_EQ(differ, 0);
+    }
+}
+
+// A table held as its lines prints from them: a quarter of a million records and their total
+// on pages that follow each other to the text's end, each page drawn at the page's own place
+// however far down the table it stands (its first and last rows have ink, the total too, and
+// the page number below), and a table whose rows are wider than the page with every row of a
+// page drawn, none lost where it wraps.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    struct Case
+    {
+        long records;
+        int width;  // characters of a record's row
+    };
+    for (const Case c : {Case{250000, 60}, Case{300, 200}}) {
+        SCOPED_TRACE(c.records);
+        TabviewLines lines;
+        for (long r = 1; r <= c.records; ++r) {
+            std::string row = "| " + std::to_string(r) + " | ул. Садовая, д. " + std::to_string(r % 300 + 1) + " |";
+            while (static_cast<int>(wxString::FromUTF8(row).length()) < c.width)
+                row += " Нет связи |";
+            lines.Append(row + "\n");
+        }
+        lines.Append("Всего происшествий: " + std::to_string(c.records));
+        std::unique_ptr<wxPrintout> made(app.m_Printing->CreateLinesPrintout(lines, font));
+        auto* printout = dynamic_cast<TabviewLinesPrintout*>(made.get());
+        ASSERT_NE(printout, nullptr);
+        std::vector<wxImage> none;
+        wxRect text;
+        OnSheets(*printout, {}, none, text);
+        const std::vector<TabviewLines::Page> pages = printout->Pages();
+        ASSERT_GT(pages.size(), 3u);
+        long at = 0;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            ASSERT_EQ(pages[k].start, at) << "page " << k + 1;
+            at = pages[k].end + 1;
+        }
+        EXPECT_EQ(pages.back().end, lines.Chars());
+        const int height = printout->Measures().lineHeight;
+        EXPECT_EQ(printout->Measures().perRow > 0, c.width > 150) << "rows wrap only where they are wider than the page";
+        const std::vector<int> drawn = {1, static_cast<int>(pages.size()) / 2, static_cast<int>(pages.size())};
+        std::vector<wxImage> images;
+        OnSheets(*printout, drawn, images, text);
+        ASSERT_EQ(images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            const TabviewLines::Page& p = pages[static_cast<size_t>(drawn[k] - 1)];
+            // The rows of the page: those whose start is on it.
+            int rows = 0;
+            for (long line = p.first; line < lines.Lines() && lines.StartOf(line) <= p.end; ++line)
+                for (const long row : lines.Rows(line, printout->Measures().perRow))
+                    rows += lines.StartOf(line) + row >= p.start && lines.StartOf(line) + row <= p.end ? 1 : 0;
+            ASSERT_GT(rows, 0);
+            int inked = 0;
+            for (int r = 0; r < rows; ++r)
+                inked += InkRows(images[k], text.y + r * height, text.y + (r + 1) * height) > 0 ? 1 : 0;
+            EXPECT_EQ(inked, rows) << "rows of the page left blank";
+            EXPECT_EQ(InkRows(images[k], text.y + rows * height + 1, text.GetBottom() + 1), 0) << "ink below the last row";
+            EXPECT_GT(InkRows(images[k], text.GetBottom() + 1, images[k].GetHeight()), 0) << "no page number";
+        }
+        EXPECT_EQ(lines.Where(pages.back().end).first, lines.Lines() - 1) << "the total is not on the last page";
     }
 }
 
