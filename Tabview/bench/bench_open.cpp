@@ -84,7 +84,14 @@ std::string Folder()
     static std::string dir;
     if (dir.empty()) {
         char tmpl[] = "/tmp/tabview-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (mkdtemp(tmpl) == nullptr)
+            return "/tmp";
+        dir = tmpl;
+        // Its tables take hundreds of megabytes: gone when the benchmark ends.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
     }
     return dir;
 }
