@@ -297,3 +297,55 @@ TEST(TabviewLines, SavedLineByLineAsTheWholeTextIsSaved)
     std::ostringstream cut;
     EXPECT_FALSE(TblWriter(1, hdr).Write(cut, lines, attrAt(lines), [](long, long) { return false; }));
 }
+
+#include "TabviewLinesStyles.h"
+
+namespace {
+
+// Runs of keys against the same keys held one a place: every place keeps the key of the last
+// change over it, neighbours of one key are one run, and the runs' parts in a stretch cover it
+// in order, each with its key.
+TEST(TabviewRuns, EveryPlaceKeepsTheKeyOfTheLastChangeOverIt)
+{
+    struct Step
+    {
+        long from, to;  // -1: to the end
+        int key;        // -1: one more than the key there
+    };
+    const std::vector<Step> steps = {
+        {10, 20, 1}, {15, 25, 2}, {0, 5, 1},  {20, 21, 2}, {18, 22, 1}, {0, 40, 0}, {39, -1, 3},
+        {5, 6, -1},  {4, 7, -1},  {5, 6, 0},  {0, 1, 0},   {6, 5, 9},   {30, -1, 3}, {12, 12, 7},
+    };
+    constexpr long kPlaces = 50;
+    std::vector<int> model(kPlaces, 0);
+    TabviewRuns runs;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.from) + ".." + std::to_string(s.to));
+        const auto change = [&s](int key) { return s.key < 0 ? key + 1 : s.key; };
+        const long to = s.to < 0 ? kPlaces : s.to;
+        for (long p = s.from; p < to; ++p)
+            model[static_cast<size_t>(p)] = change(model[static_cast<size_t>(p)]);
+        runs.Change(s.from, s.to, change);
+        size_t changes = 1;
+        for (long p = 0; p < kPlaces; ++p) {
+            EXPECT_EQ(runs.At(p), model[static_cast<size_t>(p)]) << "at " << p;
+            if (p > 0 && model[static_cast<size_t>(p)] != model[static_cast<size_t>(p) - 1])
+                ++changes;
+        }
+        EXPECT_EQ(runs.Count(), changes);
+        long next = 7;
+        runs.Each(7, 33, [&](long a, long b, int key) {
+            EXPECT_EQ(a, next);
+            EXPECT_LT(a, b);
+            for (long p = a; p < b; ++p)
+                EXPECT_EQ(key, model[static_cast<size_t>(p)]) << "at " << p;
+            next = b;
+        });
+        EXPECT_EQ(next, 33);
+    }
+    runs.From(3, 4);
+    EXPECT_EQ(runs.At(2), model[2]);
+    EXPECT_EQ(runs.At(1000), 4);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -23,9 +24,11 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TabviewLinesView.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
+#include "TblFormat.h"
 #include "ViewerTestHome.h"
 #include "support/PeerProcess.h"
 
@@ -463,6 +466,37 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     wxEntryCleanup();
 }
 
+// Documents of every kind of style code (the reader's corpus) and a rendered report.
+std::vector<std::string> StyledDocs(const tabviewtest::ViewerHome& home)
+{
+    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
+    std::vector<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        docs.push_back(e.path().string());
+    std::sort(docs.begin(), docs.end());
+    docs.push_back(home.data + "/report.golden");
+    return docs;
+}
+
+// Every character of `ctrl`'s text in a text object (an LF stands in none) has, as the style
+// cursor gives it, the attributes `other` gives.
+void ExpectEveryCharacterStyled(wxRichTextCtrl& ctrl, const std::function<void(long, wxRichTextAttr&)>& other)
+{
+    TabviewStyleCursor cursor(ctrl.GetBuffer());
+    int compared = 0;
+    for (long pos = 0; pos < ctrl.GetLastPosition(); ++pos) {
+        wxRichTextAttr fast, own;
+        if (!cursor.At(pos, fast))
+            continue;
+        other(pos, own);
+        ++compared;
+        EXPECT_TRUE(fast == own) << "at " << pos;
+        if (!(fast == own))
+            break;
+    }
+    EXPECT_GT(compared, 0);
+}
+
 TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
 {
     // A save reads the attributes of every character in order; the cursor that does so gives
@@ -475,12 +509,7 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
     CollectLog* log = Start({"Tabview"});
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
-    std::vector<std::string> docs;
-    for (const auto& e : std::filesystem::directory_iterator(corpus))
-        docs.push_back(e.path().string());
-    std::sort(docs.begin(), docs.end());
-    docs.push_back(home.data + "/report.golden");
+    const std::vector<std::string> docs = StyledDocs(home);
     for (size_t k = 0; k <= docs.size(); ++k) {
         const bool styled = k == docs.size();
         const std::string& doc = docs[styled ? docs.size() - 1 : k];
@@ -500,19 +529,111 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
             ctrl->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
             ctrl->SelectNone();
         }
-        TabviewStyleCursor cursor(ctrl->GetBuffer());
-        int compared = 0;
-        for (long pos = 0; pos < ctrl->GetLastPosition(); ++pos) {
-            wxRichTextAttr fast, own;
-            if (!cursor.At(pos, fast))
-                continue;
+        ExpectEveryCharacterStyled(*ctrl, [ctrl](long pos, wxRichTextAttr& own) {
             ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), own);
-            ++compared;
-            EXPECT_TRUE(fast == own) << "at " << pos;
-            if (!(fast == own))
-                break;
+        });
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// A table held as its lines keeps the styles the control keeps for it: loaded from documents
+// of every kind of style code and a rendered report, then styled as the style commands style it
+// (bold set and taken off again over part of it, a colour, a size over several lines, an
+// alignment), every character has the attributes the control gives it, a selection is all
+// bold where the control's is, and both save to the same bytes.
+TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    for (const std::string& doc : StyledDocs(home)) {
+        SCOPED_TRACE(doc);
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
+        Pump();
+        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        ASSERT_NE(ctrl, nullptr);
+
+        TabviewLines lines;
+        TabviewLinesStyles styles(lines);
+        styles.SetBasic(ctrl->GetBuffer().GetBasicStyle());
+        int landscape = 0, hdr[2] = {0, 0};
+        const TblReader* version = nullptr;
+        TabviewLinesBuilder builder(lines, styles);
+        TblReader reader({&landscape, hdr}, [&](const wxString& text, const wxRichTextAttr& attr) {
+            builder.Piece(text, attr, version->Version());
+        });
+        version = &reader;
+        std::ifstream in(doc, std::ios::binary);
+        wxString line;
+        while (TblReadStr(in, line))
+            reader.Line(line);
+        lines.Shrink();
+        ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
+
+        const long last = ctrl->GetLastPosition();
+        // Both styled alike; a range past the end stops at it.
+        auto style = [&](long from, long to, const wxRichTextAttr& attr, int flags) {
+            to = std::min(to, last);
+            if (to <= from)
+                return;
+            ctrl->SetStyleEx(wxRichTextRange(from, to), attr, wxRICHTEXT_SETSTYLE_WITH_UNDO | flags);
+            styles.Apply(from, to, attr);
+        };
+        // The bold command: bold, or not where the selection is all bold already.
+        auto toggleBold = [&](long from, long to) {
+            to = std::min(to, last);
+            if (to <= from)
+                return;
+            ctrl->SetSelection(from, to);
+            const bool all = ctrl->IsSelectionBold();
+            ctrl->SelectNone();
+            EXPECT_EQ(styles.AllHave(from, to, bold), all) << from << ".." << to;
+            wxRichTextAttr weight;
+            weight.SetFontWeight(all ? wxFONTWEIGHT_NORMAL : wxFONTWEIGHT_BOLD);
+            style(from, to, weight, wxRICHTEXT_SETSTYLE_OPTIMIZE | wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+        };
+        toggleBold(2, 9);
+        toggleBold(3, 8);
+        toggleBold(5, 12);
+        wxRichTextAttr red;
+        red.SetTextColour(*wxRED);
+        style(5, 30, red, 0);
+        wxRichTextAttr large;
+        large.SetFontPointSize(14);
+        style(20, 400, large, wxRICHTEXT_SETSTYLE_OPTIMIZE);
+        wxRichTextAttr right;
+        right.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
+        style(40, 41, right, wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
+        for (const auto& [from, to] : {std::pair{2L, 5L}, {5L, 12L}, {10L, 12L}, {0L, 1L}}) {
+            if (to > last)
+                continue;
+            ctrl->SetSelection(from, to);
+            EXPECT_EQ(styles.AllHave(from, to, bold), ctrl->IsSelectionBold()) << from << ".." << to;
+            ctrl->SelectNone();
         }
-        EXPECT_GT(compared, 0);
+
+        ExpectEveryCharacterStyled(*ctrl, [&styles](long pos, wxRichTextAttr& held) { styles.At(pos, held); });
+
+        TblWriter writer(app.m_Landscape, app.m_HdrSize);
+        std::ostringstream fromCtrl, fromLines;
+        TabviewStyleCursor styleAt(ctrl->GetBuffer());
+        ASSERT_TRUE(writer.Write(fromCtrl, ctrl->GetValue(), [&](long pos, wxRichTextAttr& attr) {
+            if (!styleAt.At(pos, attr)) {
+                wxRichTextAttr a;
+                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
+                attr = a;
+            }
+        }));
+        ASSERT_TRUE(TblWriter(app.m_Landscape, app.m_HdrSize)
+                        .Write(fromLines, lines, [&](long pos, wxRichTextAttr& attr) { styles.At(pos, attr); }));
+        EXPECT_EQ(fromLines.str(), fromCtrl.str());
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
