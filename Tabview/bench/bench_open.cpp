@@ -23,8 +23,8 @@
 // before, and what it holds once the preview has closed.
 //
 // BM_TableHeldAsLines: the same table read through the .tbl reader into the viewer's table of
-// lines (its bytes once and a line index, no window), the heap it takes against its file (the
-// figure a view drawn from those lines holds for its table).
+// lines and their styles (its bytes once, a line index and runs of styles, no window), the heap
+// it takes against its file (the figure a view drawn from those lines holds for its table).
 //
 // TABVIEW_BENCH_RUNS sets the number of paired runs (5).
 #include <benchmark/benchmark.h>
@@ -58,6 +58,7 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TabviewProgress.h"
 #include "TblFormat.h"
 
@@ -654,7 +655,7 @@ BENCHMARK(BM_WhereTheTableIsHeld)->Arg(167000)->Arg(250000)->Iterations(1)->UseM
     ->Unit(benchmark::kMillisecond);
 
 // What the table of lines holds for a year's table: the file read as the viewer reads it, each
-// piece of text the reader hands out appended as UTF-8.
+// piece of text the reader hands out appended as UTF-8 and its attributes kept in runs.
 void BM_TableHeldAsLines(benchmark::State& state)
 {
     const int records = static_cast<int>(state.range(0));
@@ -672,10 +673,15 @@ void BM_TableHeldAsLines(benchmark::State& state)
         const auto opening = Clock::now();
         {
             TabviewLines held;
+            TabviewLinesStyles styles(held);
+            TabviewLinesBuilder builder(held, styles);
             int landscape = 0;
             int hdrSize[2] = {0, 0};
-            TblReader reader({&landscape, hdrSize},
-                             [&](const wxString& text, const wxRichTextAttr&) { held.Append(text.utf8_string()); });
+            const TblReader* version = nullptr;
+            TblReader reader({&landscape, hdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
+                builder.Piece(text, attr, version->Version());
+            });
+            version = &reader;
             std::ifstream in(table, std::ios::binary);
             for (wxString line; TblReadStr(in, line);)
                 reader.Line(line);
@@ -683,14 +689,14 @@ void BM_TableHeldAsLines(benchmark::State& state)
             state.SetIterationTime(Seconds(opening));
             heldBytes = static_cast<double>(heap()) - static_cast<double>(before);
             lines = static_cast<double>(held.Lines());
-            counted = static_cast<double>(held.Held());
+            counted = static_cast<double>(held.Held() + styles.Held());
         }
     }
     std::error_code ec;
     const double file = static_cast<double>(std::filesystem::file_size(table, ec));
     state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
     std::printf("%7d records: the table's file %.0f MB, %.0f lines; held as its lines %.1f MB, %.2fx the file "
-                "(target <= %.1fx: %s), %.0f bytes a line (the text and its index by their size %.1f MB)\n",
+                "(target <= %.1fx: %s), %.0f bytes a line (the text, its index and its styles by their size %.1f MB)\n",
                 records, file / 1048576.0, lines, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0, kTargetHeld,
                 file > 0 && heldBytes / file <= kTargetHeld ? "met" : "MISSED", lines > 0 ? heldBytes / lines : 0,
                 counted / 1048576.0);

@@ -170,9 +170,8 @@ void TabviewPrintout::OnPreparePrinting()
     // far.
     wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
-    m_Cancelled = false;
+    StartLayout();
     m_Pages.clear();
-    m_Printed.clear();
     wxRichTextBuffer* buffer = GetRichTextBuffer();
     // Measures taken on another context (the preview's, where this is the printer's) do not hold here.
     if (auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr))
@@ -218,14 +217,22 @@ void TabviewPrintout::OnPreparePrinting()
         }
     }
     m_Pages = breaks.Finish(buffer->GetOwnRange().GetEnd());
+    LaidOut();
+}
+
+void TabviewPagedPrintout::StartLayout()
+{
+    m_Cancelled = false;
+    m_Printed.clear();
+}
+
+void TabviewPagedPrintout::LaidOut()
+{
     if (!IsPreview() && !m_Cancelled)
         m_Cancelled = !CheckPagesAsked();
 }
 
-bool TabviewPrintout::HasPage(int page)
-{
-    return page > 0 && page <= static_cast<int>(m_Pages.size());
-}
+bool TabviewPagedPrintout::HasPage(int page) { return page > 0 && page <= PageCount(); }
 
 void TabviewPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
 {
@@ -285,10 +292,10 @@ void HeaderAndFooter(wxDC* dc, const wxRichTextHeaderFooterData& hf, const wxStr
 }
 }  // namespace
 
-bool TabviewPrintout::CheckPagesAsked()
+bool TabviewPagedPrintout::CheckPagesAsked()
 {
     GtkPrintOperation* job = PrintJob();
-    const int pages = static_cast<int>(m_Pages.size());
+    const int pages = PageCount();
     m_ToPrint = pages;
     if (job == nullptr)
         return true;
@@ -362,7 +369,7 @@ void TabviewPrintout::DrawPage(wxDC* dc, int page)
     dc->DestroyClippingRegion();
 }
 
-bool TabviewPrintout::OnPrintPage(int page)
+bool TabviewPagedPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
     if (dc == nullptr)
@@ -424,7 +431,7 @@ bool TabviewPrintout::OnPrintPage(int page)
     return HasPage(page);
 }
 
-void TabviewPrintout::OnEndPrinting()
+void TabviewPagedPrintout::OnEndPrinting()
 {
     m_Progress.reset();
     if (!IsPreview())
@@ -466,11 +473,19 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     return p;
 }
 
-wxPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font)
+TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font)
 {
     auto* p = new TabviewLinesPrintout(lines, font, GetTitle());
+    p->SetBoxParent(GetParentWindow());
     Configure(*p);
     return p;
+}
+
+bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog)
+{
+    SetRichTextBufferPrinting(nullptr);
+    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font));
+    return DoPrint(print.get(), showPrintDialog);
 }
 
 void TabviewPrinting::Configure(wxRichTextPrintout& p)
@@ -592,7 +607,7 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
-    if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {
+    if (auto* own = dynamic_cast<TabviewPagedPrintout*>(preview); own != nullptr && own->Cancelled()) {
         // As its close box closes it: the other windows are enabled again.
         frame->Close(true);
         return false;
@@ -602,7 +617,7 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
 }
 
 TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title)
-    : wxRichTextPrintout(title), m_Lines(lines), m_Font(font)
+    : TabviewPagedPrintout(title), m_Lines(lines), m_Font(font)
 {
     // The library's scaling of the page reads its text's buffer.
     SetRichTextBuffer(&m_NoText);
@@ -611,6 +626,7 @@ TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFo
 void TabviewLinesPrintout::OnPreparePrinting()
 {
     wxDC* dc = GetDC();
+    StartLayout();
     m_Pages.clear();
     if (dc == nullptr)
         return;
@@ -629,9 +645,8 @@ void TabviewLinesPrintout::OnPreparePrinting()
     const long perRow = std::max(1L, static_cast<long>(text.width / m_Advance));
     m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
     m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    LaidOut();
 }
-
-bool TabviewLinesPrintout::HasPage(int page) { return page > 0 && page <= static_cast<int>(m_Pages.size()); }
 
 void TabviewLinesPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
 {
@@ -642,12 +657,10 @@ void TabviewLinesPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageF
     *selPageTo = pages;
 }
 
-bool TabviewLinesPrintout::OnPrintPage(int page)
+void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
 {
-    wxDC* dc = GetDC();
     if (dc == nullptr || !HasPage(page))
-        return false;
-    UnroundedTextMetrics(dc);
+        return;
     wxRect text, header, footer;
     CalculateScaling(dc, text, header, footer);
     HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), header, footer);
@@ -675,5 +688,4 @@ bool TabviewLinesPrintout::OnPrintPage(int page)
         }
     }
     dc->DestroyClippingRegion();
-    return true;
 }

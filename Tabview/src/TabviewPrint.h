@@ -41,25 +41,22 @@ void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turne
 // The text of the box of a print under way.
 wxString PrintProgressText(int done, int total);
 
-class TabviewPrintout : public wxRichTextPrintout
+// What the viewer's printouts share: a print checks the pages asked against the document and
+// tells the desktop how many it has, shows how far it has come over its window with Cancel, and
+// tells the printing object what it printed; a preview's page is drawn large and scaled down.
+class TabviewPagedPrintout : public wxRichTextPrintout
 {
 public:
     using wxRichTextPrintout::wxRichTextPrintout;
 
-    // A preview's pages are laid out with a box that tells how many there are so far once it
-    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
-    void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override;
-    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
     void OnEndPrinting() override;
 
-    // The pages as laid out by the last OnPreparePrinting.
-    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
     // Draws page `page` (1-based) on `dc`, in the page's own coordinates: a page far down a
     // year's table stands millions of units from the text's top, past what the drawing library
     // places (its lines came out empty or cut).
-    void DrawPage(wxDC* dc, int page);
+    virtual void DrawPage(wxDC* dc, int page) = 0;
 
     void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
     // The user gave the layout of the pages up.
@@ -68,36 +65,67 @@ public:
     // The pages printed by this printout so far, in order (the tests read what a print took).
     const std::vector<int>& Printed() const { return m_Printed; }
 
-private:
-    // A print (not a preview): the pages asked are checked against the document, and the
-    // desktop is told how many the document has, so that it prints every range asked.
-    bool CheckPagesAsked();
+protected:
+    // How many pages the last layout made.
+    virtual int PageCount() const = 0;
+    // A layout of the pages starts.
+    void StartLayout();
+    // The pages are laid out: for a print (not a preview) the pages asked are checked against
+    // the document, and the desktop is told how many the document has, so that it prints
+    // every range asked.
+    void LaidOut();
 
     wxWindow* m_BoxParent = nullptr;
     bool m_Cancelled = false;
-    std::vector<TabviewPageBreaks::Page> m_Pages;
+
+private:
+    bool CheckPagesAsked();
+
     std::vector<int> m_Printed;
     int m_ToPrint = 0;  // pages the print was asked for
     std::string m_File;  // the file a print to a file writes
     std::unique_ptr<TabviewProgress> m_Progress;
 };
 
+class TabviewPrintout : public TabviewPagedPrintout
+{
+public:
+    using TabviewPagedPrintout::TabviewPagedPrintout;
+
+    // A preview's pages are laid out with a box that tells how many there are so far once it
+    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
+    void OnPreparePrinting() override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+
+    // The pages as laid out by the last OnPreparePrinting.
+    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
+    void DrawPage(wxDC* dc, int page) override;
+
+protected:
+    int PageCount() const override { return static_cast<int>(m_Pages.size()); }
+
+private:
+    std::vector<TabviewPageBreaks::Page> m_Pages;
+};
+
 // The printout of a table held as its lines: its pages broken as the lines' own rule breaks
 // them on the printer's context, each drawn from the lines of that page alone, with the
 // header, footer and margins of the viewer's other printouts.
-class TabviewLinesPrintout : public wxRichTextPrintout
+class TabviewLinesPrintout : public TabviewPagedPrintout
 {
 public:
     TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title);
 
     void OnPreparePrinting() override;
-    bool OnPrintPage(int page) override;
-    bool HasPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+    void DrawPage(wxDC* dc, int page) override;
 
     // The pages as laid out by the last OnPreparePrinting, and how their rows stand.
     const std::vector<TabviewLines::Page>& Pages() const { return m_Pages; }
     const TabviewRowMeasures& Measures() const { return m_Measures; }
+
+protected:
+    int PageCount() const override { return static_cast<int>(m_Pages.size()); }
 
 private:
     const TabviewLines& m_Lines;
@@ -125,7 +153,9 @@ public:
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
     // The same for a table held as its lines, in `font`.
-    wxPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font);
+    TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font);
+    // The print of a table held as its lines, as that of the viewer's text.
+    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog);
 
     // The pages the last print printed (a print of no page asked leaves it empty).
     const std::vector<int>& LastPrinted() const { return m_LastPrinted; }

@@ -505,16 +505,32 @@ gboolean PressPrint(gpointer ticks)
     return TRUE;
 }
 
-// The menu's print into `file` through the print dialog, pressed as a person presses it.
-void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file)
+// The menu's print into `file` through the print dialog, pressed as a person presses it; with
+// `lines`, the print of that table held as its lines instead.
+void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file,
+                           const TabviewLines* lines = nullptr)
 {
     tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
     int ticks = 0;
     const guint press = g_timeout_add(100, PressPrint, &ticks);
-    wxCommandEvent print(wxEVT_MENU, ID_PRINT);
-    app.m_Frame->OnPrint(print);
+    if (lines != nullptr) {
+        app.m_Printing->PrintLines(*lines, wxFont(wxFontInfo(8).FaceName("Monospace")), true);
+    } else {
+        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+        app.m_Frame->OnPrint(print);
+    }
     g_source_remove(press);
     Pump();
+}
+
+// The text of the viewer's control held as its lines.
+TabviewLines HeldAsLines(wxRichTextCtrl& ctrl)
+{
+    TabviewLines lines;
+    const wxScopedCharBuffer utf8 = ctrl.GetValue().utf8_str();
+    lines.Append(std::string_view(utf8.data(), utf8.length()));
+    lines.Shrink();
+    return lines;
 }
 
 // Every form printed by the desktop's printing to a PostScript file, upright and turned: what
@@ -995,76 +1011,80 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
 // A print to a file of the pages asked: every page of every range, each once, in the order
 // asked, and nothing else (the count of the file's pages and the pages the viewer drew); a
 // range past the end prints nothing, says why and leaves no file. "2-3" printed page 2 alone,
-// "1,12651-12655" page 1 alone, a range far into the document nothing and no word.
+// "1,12651-12655" page 1 alone, a range far into the document nothing and no word. The same for
+// the text control's printout and for the table held as its lines.
 TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
 {
     TabviewApp& app = wxGetApp();
     const std::string printer = tabviewtest::FilePrinter();
     ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
     for (const Size& size : kSizes) {
-        SCOPED_TRACE(size.records);
-        if (SkipLarge(size))
-            continue;
-        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
-        ASSERT_NE(ctrl, nullptr);
-        const std::string file = home.dir + "/pages.ps";
-        // A print of every page prints them all, each once (how many the printer's pages are
-        // is the printer's layout).
-        auto printPages = [&] {
-            std::filesystem::remove(file);
-            PrintThroughTheDialog(app, printer, file);
-            const std::string ps = ReadAll(file);
-            size_t printed = 0;
-            for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
-                ++printed;
-            return printed;
-        };
-        g_TypedRanges.clear();
-        const size_t all = printPages();
-        const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
-        ASSERT_GT(pages, 10);
-        EXPECT_EQ(all, static_cast<size_t>(pages));
-        for (int k = 0; k < pages; ++k)
-            ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
-        const struct
-        {
-            const char* what;
-            std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
-        } cases[] = {
-            {"the first", {{1, 1}}},
-            {"2-3", {{2, 3}}},
-            {"5-7", {{5, 7}}},
-            {"the last", {{pages, pages}}},
-            {"the middle", {{pages / 2, pages / 2 + 2}}},
-            {"several", {{1, 1}, {pages - 4, pages}}},
-            {"past the end", {{pages - 1, pages + 3}}},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            std::vector<GtkPageRange>& ranges = g_TypedRanges;
-            ranges.clear();
-            std::vector<int> asked;
-            bool beyond = false;
-            for (const auto& [from, to] : c.ranges) {
-                ranges.push_back({from - 1, to - 1});
-                for (int page = from; page <= to; ++page) {
-                    beyond = beyond || page > pages;
-                    asked.push_back(page);
-                }
-            }
-            TavrMessageBoxScript boxes;
-            const size_t printed = printPages();
-            ranges.clear();
-            if (beyond) {
-                EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
-                EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
-                ASSERT_EQ(boxes.Count(), 1u);
-                EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+        for (const bool asLines : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.records) + (asLines ? " held as its lines" : ""));
+            if (SkipLarge(size))
                 continue;
+            wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+            ASSERT_NE(ctrl, nullptr);
+            const TabviewLines lines = asLines ? HeldAsLines(*ctrl) : TabviewLines();
+            const std::string file = home.dir + "/pages.ps";
+            // A print of every page prints them all, each once (how many the printer's pages are
+            // is the printer's layout).
+            auto printPages = [&] {
+                std::filesystem::remove(file);
+                PrintThroughTheDialog(app, printer, file, asLines ? &lines : nullptr);
+                const std::string ps = ReadAll(file);
+                size_t printed = 0;
+                for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
+                    ++printed;
+                return printed;
+            };
+            g_TypedRanges.clear();
+            const size_t all = printPages();
+            const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
+            ASSERT_GT(pages, 10);
+            EXPECT_EQ(all, static_cast<size_t>(pages));
+            for (int k = 0; k < pages; ++k)
+                ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
+            const struct
+            {
+                const char* what;
+                std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
+            } cases[] = {
+                {"the first", {{1, 1}}},
+                {"2-3", {{2, 3}}},
+                {"5-7", {{5, 7}}},
+                {"the last", {{pages, pages}}},
+                {"the middle", {{pages / 2, pages / 2 + 2}}},
+                {"several", {{1, 1}, {pages - 4, pages}}},
+                {"past the end", {{pages - 1, pages + 3}}},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                std::vector<GtkPageRange>& ranges = g_TypedRanges;
+                ranges.clear();
+                std::vector<int> asked;
+                bool beyond = false;
+                for (const auto& [from, to] : c.ranges) {
+                    ranges.push_back({from - 1, to - 1});
+                    for (int page = from; page <= to; ++page) {
+                        beyond = beyond || page > pages;
+                        asked.push_back(page);
+                    }
+                }
+                TavrMessageBoxScript boxes;
+                const size_t printed = printPages();
+                ranges.clear();
+                if (beyond) {
+                    EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
+                    EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
+                    ASSERT_EQ(boxes.Count(), 1u);
+                    EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+                    continue;
+                }
+                EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+                EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
+                EXPECT_EQ(printed, asked.size());
             }
-            EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
-            EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
-            EXPECT_EQ(printed, asked.size());
         }
     }
 }
@@ -1072,6 +1092,7 @@ TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
 // A long print tells how far it has come in a box over the window, with Cancel, and the window
 // goes on painting meanwhile; Cancel stops it and leaves no part of the file. (All 12,821 pages
 // took 12.7 minutes without a word, the frame a grey rectangle where the print dialog stood.)
+// The same for the text control's printout and for the table held as its lines.
 TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
 {
     TabviewApp& app = wxGetApp();
@@ -1081,31 +1102,38 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
     ASSERT_NE(ctrl, nullptr);
     auto* text = dynamic_cast<TabviewText*>(ctrl);
     ASSERT_NE(text, nullptr);
-    const int paintsBefore = text->PaperPaints();
-    std::vector<wxString> told;
-    const auto after = TabviewProgress::s_BoxAfter;
-    TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
-    TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
-        told.push_back(box.GetMessage());
-        ctrl->Refresh();
-        if (told.size() == 40)
-            if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
-                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-                click.SetEventObject(cancel);
-                cancel->GetEventHandler()->ProcessEvent(click);
-            }
-    };
-    const std::string file = home.dir + "/year.ps";
-    PrintThroughTheDialog(app, printer, file);
-    TabviewProgress::s_OnBox = nullptr;
-    TabviewProgress::s_BoxAfter = after;
-    ASSERT_GE(told.size(), 40u);
-    const wxString first = told.front();
-    EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
-    EXPECT_TRUE(app.m_Printing->LastCancelled());
-    EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
-    EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
-    EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+    const TabviewLines lines = HeldAsLines(*ctrl);
+    for (const bool asLines : {false, true}) {
+        SCOPED_TRACE(asLines ? "held as its lines" : "in the text control");
+        const int paintsBefore = text->PaperPaints();
+        std::vector<wxString> told;
+        const auto after = TabviewProgress::s_BoxAfter;
+        TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
+        TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
+            told.push_back(box.GetMessage());
+            ctrl->Refresh();
+            if (told.size() == 40)
+                if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
+                    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                    click.SetEventObject(cancel);
+                    cancel->GetEventHandler()->ProcessEvent(click);
+                }
+        };
+        const std::string file = home.dir + "/year.ps";
+        PrintThroughTheDialog(app, printer, file, asLines ? &lines : nullptr);
+        TabviewProgress::s_OnBox = nullptr;
+        TabviewProgress::s_BoxAfter = after;
+        ASSERT_GE(told.size(), 40u);
+        const wxString first = told.front();
+        EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
+        EXPECT_TRUE(app.m_Printing->LastCancelled());
+        EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
+        // The window painted from what it showed while its text was on paper.
+        if (!asLines) {
+            EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+        }
+    }
 }
 
 // A table whose rows do not fit an upright page is printed on a turned one, whatever the
