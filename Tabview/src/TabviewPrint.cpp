@@ -481,6 +481,14 @@ TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& l
     return p;
 }
 
+bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font)
+{
+    SetRichTextBufferPreview(nullptr);
+    SetRichTextBufferPrinting(nullptr);
+    // The preview owns both printouts.
+    return DoPreview(CreateLinesPrintout(lines, font), CreateLinesPrintout(lines, font));
+}
+
 bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog)
 {
     SetRichTextBufferPrinting(nullptr);

@@ -154,7 +154,9 @@ public:
     wxRichTextPrintout* CreatePrintout() override;
     // The same for a table held as its lines, in `font`.
     TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font);
-    // The print of a table held as its lines, as that of the viewer's text.
+    // The preview (with its print) and the print of a table held as its lines, as those of the
+    // viewer's text.
+    bool PreviewLines(const TabviewLines& lines, const wxFont& font);
     bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog);
 
     // The pages the last print printed (a print of no page asked leaves it empty).

@@ -527,7 +527,9 @@ void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const st
 TabviewLines HeldAsLines(wxRichTextCtrl& ctrl)
 {
     TabviewLines lines;
-    const wxScopedCharBuffer utf8 = ctrl.GetValue().utf8_str();
+    // The text lives while its UTF-8 is read.
+    const wxString text = ctrl.GetValue();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
     lines.Append(std::string_view(utf8.data(), utf8.length()));
     lines.Shrink();
     return lines;
@@ -573,17 +575,23 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
 }
 
 
+// The preview window open, or null.
+wxPreviewFrame* ShownPreview()
+{
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+            frame = f;
+    return frame;
+}
+
 // The preview as its menu entry opens it, or null.
 wxPreviewFrame* MenuPreview(TabviewApp& app)
 {
     wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
     app.m_Frame->OnPrintPreview(open);
     Pump();
-    wxPreviewFrame* frame = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
-            frame = f;
-    return frame;
+    return ShownPreview();
 }
 
 // The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
@@ -944,6 +952,40 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesBreaksIntoThePagesOfItsLaidOutText)
     }
 }
 
+// Page `page` of a table held as its lines, drawn on `image` by `printout` with the page's text
+// in `text`: every row of the page that holds more than blanks has ink, nothing is below the last
+// row, and the page number is below the text.
+void ExpectEveryRowInked(const TabviewLinesPrintout& printout, const TabviewLines& lines, int page, const wxImage& image,
+                         const wxRect& text)
+{
+    const TabviewLines::Page& p = printout.Pages()[static_cast<size_t>(page - 1)];
+    const int height = printout.Measures().lineHeight;
+    // The rows of the page (those whose start is on it), and whether each holds a character.
+    std::vector<bool> rows;
+    for (long line = p.first; line < lines.Lines() && lines.StartOf(line) <= p.end; ++line) {
+        const std::vector<long> starts = lines.Rows(line, printout.Measures().perRow);
+        const wxString row = wxString::FromUTF8(std::string(lines.Line(line)));
+        for (size_t k = 0; k < starts.size(); ++k) {
+            if (lines.StartOf(line) + starts[k] < p.start || lines.StartOf(line) + starts[k] > p.end)
+                continue;
+            const long to = k + 1 < starts.size() ? starts[k + 1] : static_cast<long>(row.length());
+            rows.push_back(!row.Mid(static_cast<size_t>(starts[k]), static_cast<size_t>(to - starts[k]))
+                                .Strip(wxString::both)
+                                .empty());
+        }
+    }
+    ASSERT_FALSE(rows.empty());
+    int blank = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int y = text.y + static_cast<int>(r) * height;
+        blank += rows[r] && InkRows(image, y, y + height) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(blank, 0) << "rows of the page left blank, of " << rows.size();
+    const int below = text.y + static_cast<int>(rows.size()) * height + 1;
+    EXPECT_EQ(InkRows(image, below, text.GetBottom() + 1), 0) << "ink below the last row";
+    EXPECT_GT(InkRows(image, text.GetBottom() + 1, image.GetHeight()), 0) << "no page number";
+}
+
 // A table held as its lines prints from them: a quarter of a million records and their total
 // on pages that follow each other to the text's end, each page drawn at the page's own place
 // however far down the table it stands (its first and last rows have ink, the total too, and
@@ -982,7 +1024,6 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
             at = pages[k].end + 1;
         }
         EXPECT_EQ(pages.back().end, lines.Chars());
-        const int height = printout->Measures().lineHeight;
         EXPECT_EQ(printout->Measures().perRow > 0, c.width > 150) << "rows wrap only where they are wider than the page";
         const std::vector<int> drawn = {1, static_cast<int>(pages.size()) / 2, static_cast<int>(pages.size())};
         std::vector<wxImage> images;
@@ -990,21 +1031,64 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
         ASSERT_EQ(images.size(), drawn.size());
         for (size_t k = 0; k < drawn.size(); ++k) {
             SCOPED_TRACE(drawn[k]);
-            const TabviewLines::Page& p = pages[static_cast<size_t>(drawn[k] - 1)];
-            // The rows of the page: those whose start is on it.
-            int rows = 0;
-            for (long line = p.first; line < lines.Lines() && lines.StartOf(line) <= p.end; ++line)
-                for (const long row : lines.Rows(line, printout->Measures().perRow))
-                    rows += lines.StartOf(line) + row >= p.start && lines.StartOf(line) + row <= p.end ? 1 : 0;
-            ASSERT_GT(rows, 0);
-            int inked = 0;
-            for (int r = 0; r < rows; ++r)
-                inked += InkRows(images[k], text.y + r * height, text.y + (r + 1) * height) > 0 ? 1 : 0;
-            EXPECT_EQ(inked, rows) << "rows of the page left blank";
-            EXPECT_EQ(InkRows(images[k], text.y + rows * height + 1, text.GetBottom() + 1), 0) << "ink below the last row";
-            EXPECT_GT(InkRows(images[k], text.GetBottom() + 1, images[k].GetHeight()), 0) << "no page number";
+            ExpectEveryRowInked(*printout, lines, drawn[k], images[k], text);
         }
         EXPECT_EQ(lines.Where(pages.back().end).first, lines.Lines() - 1) << "the total is not on the last page";
+    }
+}
+
+// The preview of a table held as its lines opens on as many pages as its print lays out, and
+// the page with the total and the last page, thousands of pages down a year's table, show every
+// row as the preview draws them. (The text control's preview of 250,000 records lost the last
+// 3,292 records and the total.)
+TEST_F(ViewerPrint, ThePreviewOfATableHeldAsItsLinesShowsItsLastRecordsAndTheTotal)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.records);
+        if (SkipLarge(size))
+            continue;
+        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+        ASSERT_NE(ctrl, nullptr);
+        const TabviewLines lines = HeldAsLines(*ctrl);
+        ASSERT_TRUE(app.m_Printing->PreviewLines(lines, font));
+        Pump();
+        wxPreviewFrame* frame = ShownPreview();
+        ASSERT_NE(frame, nullptr);
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        auto* previewed = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintout());
+        ASSERT_NE(previewed, nullptr);
+        EXPECT_NE(dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintoutForPrinting()), nullptr);
+        const int count = static_cast<int>(previewed->Pages().size());
+        ASSERT_GT(count, 10);
+        EXPECT_EQ(shown->GetMaxPage(), count);
+        EXPECT_EQ(previewed->Pages().back().end, lines.Chars());
+
+        // The preview's own printout, on sheets of the size the other printouts are checked on.
+        const long total = lines.Find("Всего происшествий: " + std::to_string(size.records));
+        ASSERT_GE(total, 0);
+        TabviewLinesPrintout* printout = previewed;
+        std::vector<wxImage> none;
+        wxRect text;
+        OnSheets(*printout, {}, none, text);
+        const int sheets = static_cast<int>(printout->Pages().size());
+        int totalPage = 0;
+        for (int page = 1; page <= sheets; ++page)
+            if (printout->Pages()[static_cast<size_t>(page - 1)].start <= total &&
+                total <= printout->Pages()[static_cast<size_t>(page - 1)].end)
+                totalPage = page;
+        EXPECT_GE(totalPage + 1, sheets) << "the total is on page " << totalPage << " of " << sheets;
+        const std::vector<int> drawn = {totalPage, sheets};
+        std::vector<wxImage> images;
+        OnSheets(*printout, drawn, images, text);
+        ASSERT_EQ(images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            ExpectEveryRowInked(*printout, lines, drawn[k], images[k], text);
+        }
+        frame->Close(true);
+        Pump();
     }
 }
 
