@@ -160,6 +160,18 @@ void TabviewLinesStyles::At(long pos, wxRichTextAttr& attr) const
     attr = style;
 }
 
+void TabviewLinesStyles::Runs(long from, long to,
+                              const std::function<void(long, long, const wxRichTextAttr&)>& each) const
+{
+    // A line's paragraph attributes change no character's (they are kept apart): the runs of
+    // character attributes are the runs of styles.
+    m_Chars.Each(from, std::min(to, m_Lines.Chars()), [&](long start, long end, int) {
+        wxRichTextAttr attr;
+        At(start, attr);
+        each(start, end, attr);
+    });
+}
+
 bool TabviewLinesStyles::AllHave(long from, long to, const wxRichTextAttr& style) const
 {
     const wxRichTextAttr want = Only(style, wxTEXT_ATTR_CHARACTER);

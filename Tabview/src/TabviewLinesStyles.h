@@ -71,6 +71,9 @@ public:
     // The attributes of the character at `pos`, exactly as the control's style query of that one
     // character gives them.
     void At(long pos, wxRichTextAttr& attr) const;
+    // The characters from `from` to `to` (not included) in runs of one style, in order:
+    // `each(start, end, attr)` with their attributes as `At` gives them.
+    void Runs(long from, long to, const std::function<void(long, long, const wxRichTextAttr&)>& each) const;
     // Whether every character from `from` to `to` (not included) has the character
     // attributes of `style` (a selection all bold, for the bold command to take it off).
     bool AllHave(long from, long to, const wxRichTextAttr& style) const;

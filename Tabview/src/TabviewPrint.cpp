@@ -1,5 +1,7 @@
 #include "TabviewPrint.h"
 
+#include "TabviewLinesStyles.h"
+
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -473,9 +475,10 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     return p;
 }
 
-TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font)
+TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
+                                                           const TabviewLinesStyles* styles)
 {
-    auto* p = new TabviewLinesPrintout(lines, font, GetTitle());
+    auto* p = new TabviewLinesPrintout(lines, font, GetTitle(), styles);
     p->SetBoxParent(GetParentWindow());
     Configure(*p);
     return p;
@@ -624,8 +627,9 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     return true;
 }
 
-TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title)
-    : TabviewPagedPrintout(title), m_Lines(lines), m_Font(font)
+TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title,
+                                           const TabviewLinesStyles* styles)
+    : TabviewPagedPrintout(title), m_Lines(lines), m_Styles(styles), m_Font(font)
 {
     // The library's scaling of the page reads its text's buffer.
     SetRichTextBuffer(&m_NoText);
@@ -691,7 +695,29 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
             if (start + rows[k] > p.end)
                 break;
             const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
-            dc->DrawText(row.Mid(static_cast<size_t>(rows[k]), static_cast<size_t>(to - rows[k])), text.x, y);
+            if (m_Styles == nullptr) {
+                dc->DrawText(row.Mid(static_cast<size_t>(rows[k]), static_cast<size_t>(to - rows[k])), text.x, y);
+            } else {
+                // Each run in its weight, slant, lines and colour, at its columns: the font's face
+                // and size are the table's, whose advance the rows were broken by.
+                m_Styles->Runs(start + rows[k], start + to, [&](long a, long b, const wxRichTextAttr& attr) {
+                    wxFont font = m_Font;
+                    if (attr.HasFontWeight())
+                        font.SetWeight(attr.GetFontWeight());
+                    if (attr.HasFontItalic())
+                        font.SetStyle(attr.GetFontStyle());
+                    if (attr.HasFontUnderlined())
+                        font.SetUnderlined(attr.GetFontUnderlined());
+                    if (attr.HasFontStrikethrough())
+                        font.SetStrikethrough(attr.GetFontStrikethrough());
+                    dc->SetFont(font);
+                    dc->SetTextForeground(attr.HasTextColour() && attr.GetTextColour().IsOk() ? attr.GetTextColour()
+                                                                                              : *wxBLACK);
+                    const long column = a - start;
+                    dc->DrawText(row.Mid(static_cast<size_t>(column), static_cast<size_t>(b - a)),
+                                 text.x + static_cast<int>((column - rows[k]) * m_Advance + 0.5), y);
+                });
+            }
             y += m_Measures.lineHeight;
         }
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class TabviewLinesStyles;
 class TabviewProgress;
 class TabviewText;
 
@@ -114,7 +115,9 @@ private:
 class TabviewLinesPrintout : public TabviewPagedPrintout
 {
 public:
-    TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title);
+    // `styles`: the lines' styles, if they have any (else every character is in `font`, black).
+    TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title,
+                         const TabviewLinesStyles* styles = nullptr);
 
     void OnPreparePrinting() override;
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
@@ -129,6 +132,7 @@ protected:
 
 private:
     const TabviewLines& m_Lines;
+    const TabviewLinesStyles* m_Styles;
     wxRichTextBuffer m_NoText;
     wxFont m_Font;
     double m_Advance = 1.0;
@@ -153,7 +157,8 @@ public:
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
     // The same for a table held as its lines, in `font`.
-    TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font);
+    TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
+                                              const TabviewLinesStyles* styles = nullptr);
     // The preview (with its print) and the print of a table held as its lines, as those of the
     // viewer's text.
     bool PreviewLines(const TabviewLines& lines, const wxFont& font);

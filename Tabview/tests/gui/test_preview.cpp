@@ -34,6 +34,7 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "TabviewText.h"
@@ -1035,6 +1036,48 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
         }
         EXPECT_EQ(lines.Where(pages.back().end).first, lines.Lines() - 1) << "the total is not on the last page";
     }
+}
+
+// A table held as its lines prints in its styles: a run set red on a row is drawn red from its
+// first column on, the characters before it and the other rows black.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsInItsStyles)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    lines.Append("| 1 | ул. Садовая, д. 1 | Нет связи |\n| 2 | ул. Садовая, д. 2 | Нет связи |\nВсего: 2");
+    wxRichTextAttr red;
+    red.SetTextColour(*wxRED);
+    red.SetFontWeight(wxFONTWEIGHT_BOLD);
+    const long from = lines.StartOf(1) + 6;
+    styles.Apply(from, lines.StartOf(1) + lines.CharsOf(1), red);
+    std::unique_ptr<TabviewLinesPrintout> printout(app.m_Printing->CreateLinesPrintout(lines, font, &styles));
+    std::vector<wxImage> images;
+    wxRect text;
+    OnSheets(*printout, {1}, images, text);
+    ASSERT_EQ(images.size(), 1u);
+    const wxImage& image = images[0];
+    const int height = printout->Measures().lineHeight;
+    // The leftmost column of ink, and of red ink, in row `row`; -1 for none.
+    auto leftmost = [&](int row, bool onlyRed) {
+        for (int x = 0; x < image.GetWidth(); ++x)
+            for (int y = text.y + row * height; y < text.y + (row + 1) * height; ++y) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                const bool ink = r < 160 || g < 160 || b < 160;
+                if (onlyRed ? r > 150 && g < 90 && b < 90 : ink)
+                    return x;
+            }
+        return -1;
+    };
+    EXPECT_EQ(leftmost(0, true), -1) << "red on a row left black";
+    EXPECT_EQ(leftmost(2, true), -1) << "red on the total";
+    ASSERT_GE(leftmost(1, false), 0);
+    const int redFrom = leftmost(1, true);
+    ASSERT_GE(redFrom, 0) << "the run is not red";
+    // The run starts at its seventh column: "| 2 | " before it is black.
+    EXPECT_GT(redFrom, leftmost(1, false) + 3 * (text.width / 200));
+    EXPECT_GT(leftmost(0, false), -1);
 }
 
 // The preview of a table held as its lines opens on as many pages as its print lays out, and
