@@ -212,3 +212,37 @@ void TabviewLinesBuilder::Piece(const wxString& text, const wxRichTextAttr& attr
     m_Lines.Append(std::string_view(utf8.data(), utf8.length()));
     m_Styles.Loaded(at, text, attr, version);
 }
+
+// ------------------------------------------------------------------- drawing
+
+void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
+                        const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
+                        bool forced, double x, double advance, int y)
+{
+    if (to <= from)
+        return;
+    if (styles == nullptr) {
+        dc.SetFont(font);
+        dc.SetTextForeground(colour);
+        dc.DrawText(row.Mid(static_cast<size_t>(from), static_cast<size_t>(to - from)), static_cast<int>(x + 0.5), y);
+        return;
+    }
+    const long start = lines.StartOf(line);
+    styles->Runs(start + from, start + to, [&](long a, long b, const wxRichTextAttr& attr) {
+        wxFont styled = font;
+        if (attr.HasFontWeight())
+            styled.SetWeight(attr.GetFontWeight());
+        if (attr.HasFontItalic())
+            styled.SetStyle(attr.GetFontStyle());
+        if (attr.HasFontUnderlined())
+            styled.SetUnderlined(attr.GetFontUnderlined());
+        if (attr.HasFontStrikethrough())
+            styled.SetStrikethrough(attr.GetFontStrikethrough());
+        dc.SetFont(styled);
+        dc.SetTextForeground(!forced && attr.HasTextColour() && attr.GetTextColour().IsOk() ? attr.GetTextColour()
+                                                                                          : colour);
+        const long column = a - start;
+        dc.DrawText(row.Mid(static_cast<size_t>(column), static_cast<size_t>(b - a)),
+                    static_cast<int>(x + static_cast<double>(column - from) * advance + 0.5), y);
+    });
+}

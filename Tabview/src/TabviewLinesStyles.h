@@ -8,6 +8,7 @@
 // styles whichever of the two holds the table.
 #pragma once
 
+#include <wx/dc.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include <functional>
@@ -99,6 +100,14 @@ private:
     long m_ParaLine = -1;        // the line whose paragraph took the load's attributes last
     unsigned m_ParaVersion = ~0u;  // and the version it took
 };
+
+// Draws columns `from` to `to` of line `line` of `lines` (its text `row`) on `dc`, column `from`
+// at `x`, `y` and each `advance` wide: in `font` and `colour`, or with `styles` each run in its
+// weight, slant, lines and colour (`colour` still where it is `forced`: a selection); the face
+// and size are the font's, whose advance the columns stand by.
+void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
+                        const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
+                        bool forced, double x, double advance, int y);
 
 // Builds a loaded text into (empty) lines and their styles: text pieces with the attributes in
 // force, as the .tbl reader hands them out.

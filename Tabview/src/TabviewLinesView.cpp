@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 
 long TabviewPositionAt(const TabviewLines& lines, double x, long y, double advance, int height, int margin)
 {
@@ -61,9 +62,10 @@ void TabviewLinesView::Sized()
                    static_cast<int>(std::min<long>(lines * m_LineHeight + 2 * s_Margin, 0x7FFFFFFF)));
 }
 
-void TabviewLinesView::SetLines(const TabviewLines* lines)
+void TabviewLinesView::SetLines(const TabviewLines* lines, const TabviewLinesStyles* styles)
 {
     m_Lines = lines;
+    m_Styles = styles;
     m_Anchor = m_Caret = 0;
     Sized();
     Scroll(0, 0);
@@ -135,20 +137,18 @@ void TabviewLinesView::OnPaint(wxPaintEvent&)
     for (long line = first; line < std::min(m_Lines->Lines(), first + shown); ++line) {
         const int y = s_Margin + static_cast<int>(line - first) * m_LineHeight;
         const wxString row = wxString::FromUTF8(m_Lines->Line(line).data(), m_Lines->Line(line).size());
-        dc.SetTextForeground(text);
-        dc.DrawText(row, left, y);
-        // The selected part of the line, its LF as a character's width past its end.
         const long start0 = m_Lines->StartOf(line);
         const long chars = m_Lines->CharsOf(line);
+        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, left, m_Advance, y);
+        // The selected part of the line, its LF as a character's width past its end.
         const long a = std::max(from, start0) - start0;
         const long b = std::min(to, start0 + chars + 1) - start0;
         if (a < b) {
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.SetBrush(wxBrush(marked));
             dc.DrawRectangle(columnX(a), y, columnX(b) - columnX(a), m_LineHeight);
-            dc.SetTextForeground(markedText);
-            if (a < chars)
-                dc.DrawText(row.Mid(static_cast<size_t>(a), static_cast<size_t>(std::min(b, chars) - a)), columnX(a), y);
+            TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, a, std::min(b, chars), GetFont(), markedText, true,
+                               columnX(a), m_Advance, y);
         }
         ++m_Drawn;
     }

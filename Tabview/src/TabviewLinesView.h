@@ -11,15 +11,16 @@
 #include <utility>
 
 class TabviewLines;
+class TabviewLinesStyles;
 
 class TabviewLinesView : public wxScrolledCanvas
 {
 public:
     explicit TabviewLinesView(wxWindow* parent);
 
-    // The table shown (not owned: it outlives its showing here), or none; the selection is
-    // cleared and the view goes to the top.
-    void SetLines(const TabviewLines* lines);
+    // The table shown (not owned: it outlives its showing here), or none, with its styles if it
+    // has any; the selection is cleared and the view goes to the top.
+    void SetLines(const TabviewLines* lines, const TabviewLinesStyles* styles = nullptr);
     const TabviewLines* Lines() const { return m_Lines; }
 
     // The selection, from its lesser position to its greater (equal when nothing is selected).
@@ -48,6 +49,7 @@ private:
     void OnKey(wxKeyEvent& event);
 
     const TabviewLines* m_Lines = nullptr;
+    const TabviewLinesStyles* m_Styles = nullptr;
     long m_Anchor = 0;  // where the selection was started
     long m_Caret = 0;   // where it was taken to
     double m_Advance = 8.0;

@@ -677,8 +677,6 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
     CalculateScaling(dc, text, header, footer);
     HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), header, footer);
     const TabviewLines::Page& p = m_Pages[static_cast<size_t>(page - 1)];
-    dc->SetFont(m_Font);
-    dc->SetTextForeground(*wxBLACK);
     dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc->SetClippingRegion(text);
     // The rows from the page's first on, each a line below the one before from the top of the
@@ -695,29 +693,8 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
             if (start + rows[k] > p.end)
                 break;
             const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
-            if (m_Styles == nullptr) {
-                dc->DrawText(row.Mid(static_cast<size_t>(rows[k]), static_cast<size_t>(to - rows[k])), text.x, y);
-            } else {
-                // Each run in its weight, slant, lines and colour, at its columns: the font's face
-                // and size are the table's, whose advance the rows were broken by.
-                m_Styles->Runs(start + rows[k], start + to, [&](long a, long b, const wxRichTextAttr& attr) {
-                    wxFont font = m_Font;
-                    if (attr.HasFontWeight())
-                        font.SetWeight(attr.GetFontWeight());
-                    if (attr.HasFontItalic())
-                        font.SetStyle(attr.GetFontStyle());
-                    if (attr.HasFontUnderlined())
-                        font.SetUnderlined(attr.GetFontUnderlined());
-                    if (attr.HasFontStrikethrough())
-                        font.SetStrikethrough(attr.GetFontStrikethrough());
-                    dc->SetFont(font);
-                    dc->SetTextForeground(attr.HasTextColour() && attr.GetTextColour().IsOk() ? attr.GetTextColour()
-                                                                                              : *wxBLACK);
-                    const long column = a - start;
-                    dc->DrawText(row.Mid(static_cast<size_t>(column), static_cast<size_t>(b - a)),
-                                 text.x + static_cast<int>((column - rows[k]) * m_Advance + 0.5), y);
-                });
-            }
+            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false, text.x,
+                               m_Advance, y);
             y += m_Measures.lineHeight;
         }
     }

@@ -985,6 +985,24 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
     }
     EXPECT_EQ(view->Selection(), std::make_pair(0L, small.Chars()));
     EXPECT_EQ(Clipboard().utf8_string(), "Приложение 1\n|  1 | лифт |\nВсего: 1\n");
+    // In its styles: a run set red on the second line is red from its column on, the rest not.
+    TabviewLinesStyles styles(small);
+    wxRichTextAttr red;
+    red.SetTextColour(*wxRED);
+    styles.Apply(small.StartOf(1) + 7, small.StartOf(1) + 11, red);
+    view->SetLines(&small, &styles);
+    const wxImage styled = painted();
+    auto redFrom = [&](int row) {
+        for (int x = 0; x < styled.GetWidth(); ++x)
+            for (int y = m + row * glyph.y; y < m + (row + 1) * glyph.y; ++y)
+                if (styled.GetRed(x, y) > 150 && styled.GetGreen(x, y) < 90 && styled.GetBlue(x, y) < 90)
+                    return x;
+        return -1;
+    };
+    EXPECT_EQ(redFrom(0), -1);
+    EXPECT_EQ(redFrom(2), -1);
+    EXPECT_GE(redFrom(1), m + 7 * glyph.x - 1) << "red before the run";
+    EXPECT_LT(redFrom(1), m + 8 * glyph.x) << "the run is not red from its column";
     frame->Destroy();
     Pump();
     wxTheApp->OnExit();
