@@ -22,6 +22,10 @@
 // and last page drawn; the process's peak memory with the preview open beside what it held
 // before, and what it holds once the preview has closed.
 //
+// BM_TableHeldAsLines: the same table read through the .tbl reader into the viewer's table of
+// lines and their styles (its bytes once, a line index and runs of styles, no window), the heap
+// it takes against its file (the figure a view drawn from those lines holds for its table).
+//
 // TABVIEW_BENCH_RUNS sets the number of paired runs (5).
 #include <benchmark/benchmark.h>
 
@@ -53,7 +57,10 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TabviewProgress.h"
+#include "TblFormat.h"
 
 #include <wx/progdlg.h>
 
@@ -78,7 +85,14 @@ std::string Folder()
     static std::string dir;
     if (dir.empty()) {
         char tmpl[] = "/tmp/tabview-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (mkdtemp(tmpl) == nullptr)
+            return "/tmp";
+        dir = tmpl;
+        // Its tables take hundreds of megabytes: gone when the benchmark ends.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
     }
     return dir;
 }
@@ -638,6 +652,58 @@ void BM_WhereTheTableIsHeld(benchmark::State& state)
 }
 
 BENCHMARK(BM_WhereTheTableIsHeld)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the table of lines holds for a year's table: the file read as the viewer reads it, each
+// piece of text the reader hands out appended as UTF-8 and its attributes kept in runs.
+void BM_TableHeldAsLines(benchmark::State& state)
+{
+    const int records = static_cast<int>(state.range(0));
+    const std::string table = Folder() + "/held-" + std::to_string(records) + ".tbl";
+    if (!std::filesystem::exists(table) && BlankgenRun(DataFile(records), table).seconds < 0) {
+        state.SkipWithError("the form generator failed");
+        return;
+    }
+    double heldBytes = 0, lines = 0, counted = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        // Blocks this large are mapped apart from the heap's arena: both count.
+        auto heap = [] { const struct mallinfo2 m = mallinfo2(); return m.uordblks + m.hblkhd; };
+        const size_t before = heap();
+        const auto opening = Clock::now();
+        {
+            TabviewLines held;
+            TabviewLinesStyles styles(held);
+            TabviewLinesBuilder builder(held, styles);
+            int landscape = 0;
+            int hdrSize[2] = {0, 0};
+            const TblReader* version = nullptr;
+            TblReader reader({&landscape, hdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
+                builder.Piece(text, attr, version->Version());
+            });
+            version = &reader;
+            std::ifstream in(table, std::ios::binary);
+            for (wxString line; TblReadStr(in, line);)
+                reader.Line(line);
+            held.Shrink();
+            state.SetIterationTime(Seconds(opening));
+            heldBytes = static_cast<double>(heap()) - static_cast<double>(before);
+            lines = static_cast<double>(held.Lines());
+            counted = static_cast<double>(held.Held() + styles.Held());
+        }
+    }
+    std::error_code ec;
+    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
+    state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
+    std::printf("%7d records: the table's file %.0f MB, %.0f lines; held as its lines %.1f MB, %.2fx the file "
+                "(target <= %.1fx: %s), %.0f bytes a line (the text, its index and its styles by their size %.1f MB)\n",
+                records, file / 1048576.0, lines, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0, kTargetHeld,
+                file > 0 && heldBytes / file <= kTargetHeld ? "met" : "MISSED", lines > 0 ? heldBytes / lines : 0,
+                counted / 1048576.0);
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_TableHeldAsLines)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

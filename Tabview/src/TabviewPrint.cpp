@@ -1,5 +1,7 @@
 #include "TabviewPrint.h"
 
+#include "TabviewLinesStyles.h"
+
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -46,43 +48,6 @@ void UnroundedTextMetrics(wxDC* dc)
 #else
     (void)dc;
 #endif
-}
-
-TabviewPageBreaks::TabviewPageBreaks(int top, int height) : m_Top(top), m_Height(std::max(1, height)) {}
-
-void TabviewPageBreaks::Line(int y, int height, long start, long end, bool hardBreak,
-                             wxRichTextObjectList::compatibility_iterator para)
-{
-    if (!m_FirstSet) {
-        m_First = para;
-        m_FirstSet = true;
-    }
-    const int lineY = y - m_Offset;
-    // A new page when the line runs past the page's foot or its paragraph asks for one; but
-    // not before the first line, and not for a line taller than a page (it would only leave
-    // the page before it blank).
-    if (lineY + height > m_Top + m_Height - 1 || hardBreak) {
-        if (m_AnyLine && (hardBreak || height <= m_Height)) {
-            m_Pages.push_back({m_PageStart, m_LastEnd, m_Offset, m_First});
-            m_Offset += lineY - m_Top;
-            m_PageStart = start;
-            m_First = para;
-        }
-        // A line taller than a page goes on over as many pages as it takes.
-        for (int left = height - m_Height; left >= 0; left -= m_Height) {
-            m_Pages.push_back({m_PageStart, end, m_Offset, m_First});
-            m_Offset += m_Height;
-        }
-    }
-    m_AnyLine = true;
-    m_LastEnd = end;
-}
-
-std::vector<TabviewPageBreaks::Page> TabviewPageBreaks::Finish(long end)
-{
-    std::vector<Page> pages = std::move(m_Pages);
-    pages.push_back({m_PageStart, end, m_Offset, m_First});
-    return pages;
 }
 
 bool PagesAsked(const std::vector<std::pair<int, int>>& ranges, int pages, std::vector<int>& asked, int& beyond)
@@ -207,9 +172,8 @@ void TabviewPrintout::OnPreparePrinting()
     // far.
     wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
-    m_Cancelled = false;
+    StartLayout();
     m_Pages.clear();
-    m_Printed.clear();
     wxRichTextBuffer* buffer = GetRichTextBuffer();
     // Measures taken on another context (the preview's, where this is the printer's) do not hold here.
     if (auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr))
@@ -255,14 +219,22 @@ void TabviewPrintout::OnPreparePrinting()
         }
     }
     m_Pages = breaks.Finish(buffer->GetOwnRange().GetEnd());
+    LaidOut();
+}
+
+void TabviewPagedPrintout::StartLayout()
+{
+    m_Cancelled = false;
+    m_Printed.clear();
+}
+
+void TabviewPagedPrintout::LaidOut()
+{
     if (!IsPreview() && !m_Cancelled)
         m_Cancelled = !CheckPagesAsked();
 }
 
-bool TabviewPrintout::HasPage(int page)
-{
-    return page > 0 && page <= static_cast<int>(m_Pages.size());
-}
+bool TabviewPagedPrintout::HasPage(int page) { return page > 0 && page <= PageCount(); }
 
 void TabviewPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
 {
@@ -294,12 +266,38 @@ void PageKeywords(wxString& text, const wxString& title, int page, int pages)
     text.Replace("@TITLE@", title);
 }
 
+
+// The header and footer of page `page` of `pages` on `dc`, in their rectangles of the page.
+void HeaderAndFooter(wxDC* dc, const wxRichTextHeaderFooterData& hf, const wxString& title, int page, int pages,
+                     const wxRect& headerRect, const wxRect& footerRect)
+{
+    if (page > 1 || hf.GetShowOnFirstPage()) {
+        dc->SetFont(hf.GetFont().IsOk() ? hf.GetFont() : *wxNORMAL_FONT);
+        dc->SetTextForeground(hf.GetTextColour().IsOk() ? hf.GetTextColour() : *wxBLACK);
+        dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        const wxRichTextOddEvenPage oddEven = page % 2 == 1 ? wxRICHTEXT_PAGE_ODD : wxRICHTEXT_PAGE_EVEN;
+        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
+            for (const bool head : {true, false}) {
+                wxString line = head ? hf.GetHeaderText(oddEven, place) : hf.GetFooterText(oddEven, place);
+                if (line.empty())
+                    continue;
+                PageKeywords(line, title, page, pages);
+                int tx = 0, ty = 0;
+                dc->GetTextExtent(line, &tx, &ty);
+                const wxRect& r = head ? headerRect : footerRect;
+                const int x = place == wxRICHTEXT_PAGE_LEFT     ? r.GetLeft()
+                              : place == wxRICHTEXT_PAGE_CENTRE ? r.GetLeft() + r.GetWidth() / 2 - tx / 2
+                                                                : r.GetRight() - tx;
+                dc->DrawText(line, x, head ? r.GetY() : r.GetBottom() - ty);
+            }
+    }
+}
 }  // namespace
 
-bool TabviewPrintout::CheckPagesAsked()
+bool TabviewPagedPrintout::CheckPagesAsked()
 {
     GtkPrintOperation* job = PrintJob();
-    const int pages = static_cast<int>(m_Pages.size());
+    const int pages = PageCount();
     m_ToPrint = pages;
     if (job == nullptr)
         return true;
@@ -348,28 +346,8 @@ void TabviewPrintout::DrawPage(wxDC* dc, int page)
         return;
     wxRect textRect, headerRect, footerRect;
     CalculateScaling(dc, textRect, headerRect, footerRect);
-    const wxRichTextHeaderFooterData& hf = GetHeaderFooterData();
-    const int pages = static_cast<int>(m_Pages.size());
-    if (page > 1 || hf.GetShowOnFirstPage()) {
-        dc->SetFont(hf.GetFont().IsOk() ? hf.GetFont() : *wxNORMAL_FONT);
-        dc->SetTextForeground(hf.GetTextColour().IsOk() ? hf.GetTextColour() : *wxBLACK);
-        dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        const wxRichTextOddEvenPage oddEven = page % 2 == 1 ? wxRICHTEXT_PAGE_ODD : wxRICHTEXT_PAGE_EVEN;
-        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
-            for (const bool head : {true, false}) {
-                wxString line = head ? hf.GetHeaderText(oddEven, place) : hf.GetFooterText(oddEven, place);
-                if (line.empty())
-                    continue;
-                PageKeywords(line, GetTitle(), page, pages);
-                int tx = 0, ty = 0;
-                dc->GetTextExtent(line, &tx, &ty);
-                const wxRect& r = head ? headerRect : footerRect;
-                const int x = place == wxRICHTEXT_PAGE_LEFT     ? r.GetLeft()
-                              : place == wxRICHTEXT_PAGE_CENTRE ? r.GetLeft() + r.GetWidth() / 2 - tx / 2
-                                                                : r.GetRight() - tx;
-                dc->DrawText(line, x, head ? r.GetY() : r.GetBottom() - ty);
-            }
-    }
+    HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), headerRect,
+                    footerRect);
     // The page's paragraphs drawn where they stand on the page, each moved up by the page's
     // place for the moment.
     const TabviewPageBreaks::Page& p = m_Pages[static_cast<size_t>(page - 1)];
@@ -393,7 +371,7 @@ void TabviewPrintout::DrawPage(wxDC* dc, int page)
     dc->DestroyClippingRegion();
 }
 
-bool TabviewPrintout::OnPrintPage(int page)
+bool TabviewPagedPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
     if (dc == nullptr)
@@ -455,7 +433,7 @@ bool TabviewPrintout::OnPrintPage(int page)
     return HasPage(page);
 }
 
-void TabviewPrintout::OnEndPrinting()
+void TabviewPagedPrintout::OnEndPrinting()
 {
     m_Progress.reset();
     if (!IsPreview())
@@ -493,14 +471,43 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     // setup (millimetres there, tenths of them here).
     auto* p = new TabviewPrintout(GetTitle());
     p->SetBoxParent(GetParentWindow());
-    p->SetHeaderFooterData(GetHeaderFooterData());
+    Configure(*p);
+    return p;
+}
+
+TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
+                                                           const TabviewLinesStyles* styles)
+{
+    auto* p = new TabviewLinesPrintout(lines, font, GetTitle(), styles);
+    p->SetBoxParent(GetParentWindow());
+    Configure(*p);
+    return p;
+}
+
+bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font)
+{
+    SetRichTextBufferPreview(nullptr);
+    SetRichTextBufferPrinting(nullptr);
+    // The preview owns both printouts.
+    return DoPreview(CreateLinesPrintout(lines, font), CreateLinesPrintout(lines, font));
+}
+
+bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog)
+{
+    SetRichTextBufferPrinting(nullptr);
+    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font));
+    return DoPrint(print.get(), showPrintDialog);
+}
+
+void TabviewPrinting::Configure(wxRichTextPrintout& p)
+{
+    p.SetHeaderFooterData(GetHeaderFooterData());
     // The library puts the footer (the page number) below the text, into the bottom margin,
     // where it stood a few points from the sheet's edge: the text leaves room for it, so that
     // the footer ends at the margin.
     const wxPageSetupDialogData* setup = GetPageSetupData();
-    p->SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
-                  10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
-    return p;
+    p.SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
+                 10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
 }
 
 TabviewPrinting* TabviewPrinting::s_Live = nullptr;
@@ -611,11 +618,85 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
-    if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {
+    if (auto* own = dynamic_cast<TabviewPagedPrintout*>(preview); own != nullptr && own->Cancelled()) {
         // As its close box closes it: the other windows are enabled again.
         frame->Close(true);
         return false;
     }
     frame->Show(true);
     return true;
+}
+
+TabviewLinesPrintout::TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title,
+                                           const TabviewLinesStyles* styles)
+    : TabviewPagedPrintout(title), m_Lines(lines), m_Styles(styles), m_Font(font)
+{
+    // The library's scaling of the page reads its text's buffer.
+    SetRichTextBuffer(&m_NoText);
+}
+
+void TabviewLinesPrintout::OnPreparePrinting()
+{
+    wxDC* dc = GetDC();
+    StartLayout();
+    m_Pages.clear();
+    if (dc == nullptr)
+        return;
+    UnroundedTextMetrics(dc);
+    wxRect text, header, footer;
+    CalculateScaling(dc, text, header, footer);
+    dc->SetFont(m_Font);
+    // A run of characters, for the advance between them rather than one's rounded width.
+    wxCoord w = 0, h = 0;
+    dc->GetTextExtent(wxString(wxUniChar('0'), 100), &w, &h);
+    m_Advance = std::max(0.01, w / 100.0);
+    m_Measures = TabviewRowMeasures();
+    m_Measures.top = text.y;
+    m_Measures.lineHeight = std::max(1, h);
+    // A line that the page cannot hold wraps; one that it can is never measured again.
+    const long perRow = std::max(1L, static_cast<long>(text.width / m_Advance));
+    m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
+    m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    LaidOut();
+}
+
+void TabviewLinesPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
+{
+    const int pages = std::max(1, static_cast<int>(m_Pages.size()));
+    *minPage = 1;
+    *maxPage = pages;
+    *selPageFrom = 1;
+    *selPageTo = pages;
+}
+
+void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
+{
+    if (dc == nullptr || !HasPage(page))
+        return;
+    wxRect text, header, footer;
+    CalculateScaling(dc, text, header, footer);
+    HeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), header, footer);
+    const TabviewLines::Page& p = m_Pages[static_cast<size_t>(page - 1)];
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc->SetClippingRegion(text);
+    // The rows from the page's first on, each a line below the one before from the top of the
+    // page's text: never at its place in the whole text.
+    int y = text.y;
+    for (long line = p.first; line < m_Lines.Lines() && m_Lines.StartOf(line) <= p.end; ++line) {
+        const long start = m_Lines.StartOf(line);
+        const std::vector<long> rows = m_Lines.Rows(line, m_Measures.perRow);
+        const std::string_view bytes = m_Lines.Line(line);
+        const wxString row = wxString::FromUTF8(bytes.data(), bytes.size());
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (start + rows[k] < p.start)
+                continue;
+            if (start + rows[k] > p.end)
+                break;
+            const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
+            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false, text.x,
+                               m_Advance, y);
+            y += m_Measures.lineHeight;
+        }
+    }
+    dc->DestroyClippingRegion();
 }

@@ -8,6 +8,8 @@
 
 #include <wx/richtext/richtextprint.h>
 
+#include "TabviewLines.h"
+
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
@@ -15,43 +17,12 @@
 #include <string>
 #include <vector>
 
+class TabviewLinesStyles;
 class TabviewProgress;
 class TabviewText;
 
-// Where the text breaks into pages: each page's range of positions, how far down the text its
-// first line stands (the page's own coordinates start there), and the paragraph it starts in.
-// Fed the lines of the laid-out text in order, it breaks them as the rich-text library does.
-class TabviewPageBreaks
-{
-public:
-    struct Page
-    {
-        long start = 0;
-        long end = 0;
-        int offset = 0;  // buffer units above the page's text area
-        wxRichTextObjectList::compatibility_iterator first;
-    };
-
-    // `top` and `height`: the text area of a page (buffer units).
-    TabviewPageBreaks(int top, int height);
-    // A line of paragraph `para` at `y` (its top, buffer units) of `height`, holding `start` to
-    // `end`; `hardBreak` when its paragraph asks for a new page.
-    void Line(int y, int height, long start, long end, bool hardBreak,
-              wxRichTextObjectList::compatibility_iterator para);
-    // The text ends at `end`: the pages.
-    std::vector<Page> Finish(long end);
-
-private:
-    int m_Top;
-    int m_Height;
-    int m_Offset = 0;
-    long m_PageStart = 0;
-    bool m_AnyLine = false;
-    long m_LastEnd = 0;
-    wxRichTextObjectList::compatibility_iterator m_First;
-    bool m_FirstSet = false;
-    std::vector<Page> m_Pages;
-};
+// Where the laid-out text breaks into pages, a page starting in the paragraph named by its node.
+using TabviewPageBreaks = TabviewBreaks<wxRichTextObjectList::compatibility_iterator>;
 
 // The pages a print was asked for, 1-based, in the order asked (each once), from the desktop's
 // ranges (0-based, inclusive, as the print dialog gives them); `pages` is how many the document
@@ -71,25 +42,22 @@ void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turne
 // The text of the box of a print under way.
 wxString PrintProgressText(int done, int total);
 
-class TabviewPrintout : public wxRichTextPrintout
+// What the viewer's printouts share: a print checks the pages asked against the document and
+// tells the desktop how many it has, shows how far it has come over its window with Cancel, and
+// tells the printing object what it printed; a preview's page is drawn large and scaled down.
+class TabviewPagedPrintout : public wxRichTextPrintout
 {
 public:
     using wxRichTextPrintout::wxRichTextPrintout;
 
-    // A preview's pages are laid out with a box that tells how many there are so far once it
-    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
-    void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override;
-    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
     void OnEndPrinting() override;
 
-    // The pages as laid out by the last OnPreparePrinting.
-    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
     // Draws page `page` (1-based) on `dc`, in the page's own coordinates: a page far down a
     // year's table stands millions of units from the text's top, past what the drawing library
     // places (its lines came out empty or cut).
-    void DrawPage(wxDC* dc, int page);
+    virtual void DrawPage(wxDC* dc, int page) = 0;
 
     void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
     // The user gave the layout of the pages up.
@@ -98,18 +66,78 @@ public:
     // The pages printed by this printout so far, in order (the tests read what a print took).
     const std::vector<int>& Printed() const { return m_Printed; }
 
-private:
-    // A print (not a preview): the pages asked are checked against the document, and the
-    // desktop is told how many the document has, so that it prints every range asked.
-    bool CheckPagesAsked();
+protected:
+    // How many pages the last layout made.
+    virtual int PageCount() const = 0;
+    // A layout of the pages starts.
+    void StartLayout();
+    // The pages are laid out: for a print (not a preview) the pages asked are checked against
+    // the document, and the desktop is told how many the document has, so that it prints
+    // every range asked.
+    void LaidOut();
 
     wxWindow* m_BoxParent = nullptr;
     bool m_Cancelled = false;
-    std::vector<TabviewPageBreaks::Page> m_Pages;
+
+private:
+    bool CheckPagesAsked();
+
     std::vector<int> m_Printed;
     int m_ToPrint = 0;  // pages the print was asked for
     std::string m_File;  // the file a print to a file writes
     std::unique_ptr<TabviewProgress> m_Progress;
+};
+
+class TabviewPrintout : public TabviewPagedPrintout
+{
+public:
+    using TabviewPagedPrintout::TabviewPagedPrintout;
+
+    // A preview's pages are laid out with a box that tells how many there are so far once it
+    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
+    void OnPreparePrinting() override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+
+    // The pages as laid out by the last OnPreparePrinting.
+    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
+    void DrawPage(wxDC* dc, int page) override;
+
+protected:
+    int PageCount() const override { return static_cast<int>(m_Pages.size()); }
+
+private:
+    std::vector<TabviewPageBreaks::Page> m_Pages;
+};
+
+// The printout of a table held as its lines: its pages broken as the lines' own rule breaks
+// them on the printer's context, each drawn from the lines of that page alone, with the
+// header, footer and margins of the viewer's other printouts.
+class TabviewLinesPrintout : public TabviewPagedPrintout
+{
+public:
+    // `styles`: the lines' styles, if they have any (else every character is in `font`, black).
+    TabviewLinesPrintout(const TabviewLines& lines, const wxFont& font, const wxString& title,
+                         const TabviewLinesStyles* styles = nullptr);
+
+    void OnPreparePrinting() override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+    void DrawPage(wxDC* dc, int page) override;
+
+    // The pages as laid out by the last OnPreparePrinting, and how their rows stand.
+    const std::vector<TabviewLines::Page>& Pages() const { return m_Pages; }
+    const TabviewRowMeasures& Measures() const { return m_Measures; }
+
+protected:
+    int PageCount() const override { return static_cast<int>(m_Pages.size()); }
+
+private:
+    const TabviewLines& m_Lines;
+    const TabviewLinesStyles* m_Styles;
+    wxRichTextBuffer m_NoText;
+    wxFont m_Font;
+    double m_Advance = 1.0;
+    TabviewRowMeasures m_Measures;
+    std::vector<TabviewLines::Page> m_Pages;
 };
 
 class TabviewPrinting : public wxRichTextPrinting
@@ -128,6 +156,13 @@ public:
     bool PrintText(TabviewText& text, bool showPrintDialog);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
+    // The same for a table held as its lines, in `font`.
+    TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
+                                              const TabviewLinesStyles* styles = nullptr);
+    // The preview (with its print) and the print of a table held as its lines, as those of the
+    // viewer's text.
+    bool PreviewLines(const TabviewLines& lines, const wxFont& font);
+    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog);
 
     // The pages the last print printed (a print of no page asked leaves it empty).
     const std::vector<int>& LastPrinted() const { return m_LastPrinted; }
@@ -146,6 +181,8 @@ protected:
     bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
 
 private:
+    // The header, footer and margins of the viewer's printouts.
+    void Configure(wxRichTextPrintout& printout);
     // The text is laid out for the window again.
     void EndPaper();
 

@@ -1,5 +1,6 @@
 #include "TblFormat.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -234,19 +235,64 @@ void TblReader::Line(const wxString& line)
 
 bool TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& attrAt, const Progress& progress)
 {
-    enum Marker { none, field, hash, at };
-    const wxRichTextAttr fresh;
-    wxRichTextAttr remembered = fresh, current = fresh;
-    int remFlags = 0, curFlags = 0;
-    bool headerPending = true, lineStart = true, literal = false;
-    Marker marker = none;
-    wxString buf;
-
+    m_State = State();
     const long n = static_cast<long>(text.length());
-    for (long pos = 0; pos < n; ++pos) {
-        if (progress && pos % 65536 == 0 && pos > 0 && !progress(pos, n))
+    for (long pos = 0; pos < n; pos += kStep) {
+        if (progress && pos > 0 && !progress(pos, n))
             return false;
-        const wxUniChar c = text[pos];
+        Piece(out, text, static_cast<size_t>(pos), static_cast<size_t>(std::min(n, pos + kStep)), pos, attrAt);
+    }
+    End(out);
+    if (progress)
+        progress(n, n);
+    return true;
+}
+
+bool TblWriter::Write(std::ostream& out, const TabviewLines& lines, const AttrAt& attrAt, const Progress& progress)
+{
+    m_State = State();
+    const long n = lines.Chars();
+    long told = 0;
+    for (long line = 0; line < lines.Lines(); ++line) {
+        const long pos = lines.StartOf(line);
+        if (progress && pos - told >= kStep) {
+            told = pos - pos % kStep;
+            if (!progress(told, n))
+                return false;
+        }
+        const std::string_view bytes = lines.Line(line);
+        wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+        if (line + 1 < lines.Lines())
+            text += '\n';
+        Piece(out, text, 0, text.length(), pos, attrAt);
+    }
+    End(out);
+    if (progress)
+        progress(n, n);
+    return true;
+}
+
+void TblWriter::End(std::ostream& out)
+{
+    if (!m_State.buf.empty())
+        TblWriteStr(out, m_State.buf);
+    m_State.buf.clear();
+}
+
+void TblWriter::Piece(std::ostream& out, const wxString& text, size_t from, size_t to, long pos, const AttrAt& attrAt)
+{
+    wxRichTextAttr& remembered = m_State.remembered;
+    wxRichTextAttr& current = m_State.current;
+    int& remFlags = m_State.remFlags;
+    int& curFlags = m_State.curFlags;
+    bool& headerPending = m_State.headerPending;
+    bool& lineStart = m_State.lineStart;
+    bool& literal = m_State.literal;
+    State::Marker& marker = m_State.marker;
+    wxString& buf = m_State.buf;
+    using enum State::Marker;
+    for (size_t k = from; k < to; ++k, ++pos) {
+        const wxUniChar c = text[k];
         if (lineStart && c == '>')
             literal = true;
         if (literal) {
@@ -382,9 +428,4 @@ bool TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& att
             lineStart = false;
         }
     }
-    if (!buf.empty())
-        TblWriteStr(out, buf);
-    if (progress)
-        progress(n, n);
-    return true;
 }

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <string>
 
+#include "TabviewLines.h"
+
 // The page values a header record carries (owned by the application).
 struct TblPageValues
 {
@@ -67,8 +69,32 @@ public:
     TblWriter(int landscape, const int* hdrSize) : m_Landscape(landscape), m_HdrSize(hdrSize) {}
     // False when the progress stopped it: what was written is not the whole text.
     bool Write(std::ostream& out, const wxString& text, const AttrAt& attrAt, const Progress& progress = {});
+    // The same for a table held as its lines, line by line (never the whole text at four bytes a
+    // character).
+    bool Write(std::ostream& out, const TabviewLines& lines, const AttrAt& attrAt, const Progress& progress = {});
 
 private:
+    // The characters of `text` from `from` to `to`, at positions from `pos` on, written after
+    // those before them.
+    void Piece(std::ostream& out, const wxString& text, size_t from, size_t to, long pos, const AttrAt& attrAt);
+    // What is left of the last line.
+    void End(std::ostream& out);
+
+    // How many characters are written between two calls of the progress.
+    static constexpr long kStep = 65536;
+
+    // What the writer remembers from one character to the next.
+    struct State
+    {
+        enum class Marker { none, field, hash, at };
+        wxRichTextAttr remembered, current;
+        int remFlags = 0, curFlags = 0;
+        bool headerPending = true, lineStart = true, literal = false;
+        Marker marker = Marker::none;
+        wxString buf;
+    };
+
     int m_Landscape;
     const int* m_HdrSize;
+    State m_State;
 };

@@ -3,6 +3,9 @@
 // back; the top and bottom runs after a load. Needs DISPLAY (Xvfb).
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/log.h>
 #include <wx/richtext/richtextctrl.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -19,8 +23,12 @@
 #include "Tabview.h"
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
+#include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
+#include "TabviewLinesView.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
+#include "TblFormat.h"
 #include "ViewerTestHome.h"
 #include "support/PeerProcess.h"
 
@@ -458,6 +466,37 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     wxEntryCleanup();
 }
 
+// Documents of every kind of style code (the reader's corpus) and a rendered report.
+std::vector<std::string> StyledDocs(const tabviewtest::ViewerHome& home)
+{
+    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
+    std::vector<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        docs.push_back(e.path().string());
+    std::sort(docs.begin(), docs.end());
+    docs.push_back(home.data + "/report.golden");
+    return docs;
+}
+
+// Every character of `ctrl`'s text in a text object (an LF stands in none) has, as the style
+// cursor gives it, the attributes `other` gives.
+void ExpectEveryCharacterStyled(wxRichTextCtrl& ctrl, const std::function<void(long, wxRichTextAttr&)>& other)
+{
+    TabviewStyleCursor cursor(ctrl.GetBuffer());
+    int compared = 0;
+    for (long pos = 0; pos < ctrl.GetLastPosition(); ++pos) {
+        wxRichTextAttr fast, own;
+        if (!cursor.At(pos, fast))
+            continue;
+        other(pos, own);
+        ++compared;
+        EXPECT_TRUE(fast == own) << "at " << pos;
+        if (!(fast == own))
+            break;
+    }
+    EXPECT_GT(compared, 0);
+}
+
 TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
 {
     // A save reads the attributes of every character in order; the cursor that does so gives
@@ -470,12 +509,7 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
     CollectLog* log = Start({"Tabview"});
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
-    std::vector<std::string> docs;
-    for (const auto& e : std::filesystem::directory_iterator(corpus))
-        docs.push_back(e.path().string());
-    std::sort(docs.begin(), docs.end());
-    docs.push_back(home.data + "/report.golden");
+    const std::vector<std::string> docs = StyledDocs(home);
     for (size_t k = 0; k <= docs.size(); ++k) {
         const bool styled = k == docs.size();
         const std::string& doc = docs[styled ? docs.size() - 1 : k];
@@ -495,19 +529,111 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
             ctrl->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
             ctrl->SelectNone();
         }
-        TabviewStyleCursor cursor(ctrl->GetBuffer());
-        int compared = 0;
-        for (long pos = 0; pos < ctrl->GetLastPosition(); ++pos) {
-            wxRichTextAttr fast, own;
-            if (!cursor.At(pos, fast))
-                continue;
+        ExpectEveryCharacterStyled(*ctrl, [ctrl](long pos, wxRichTextAttr& own) {
             ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), own);
-            ++compared;
-            EXPECT_TRUE(fast == own) << "at " << pos;
-            if (!(fast == own))
-                break;
+        });
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// A table held as its lines keeps the styles the control keeps for it: loaded from documents
+// of every kind of style code and a rendered report, then styled as the style commands style it
+// (bold set and taken off again over part of it, a colour, a size over several lines, an
+// alignment), every character has the attributes the control gives it, a selection is all
+// bold where the control's is, and both save to the same bytes.
+TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    for (const std::string& doc : StyledDocs(home)) {
+        SCOPED_TRACE(doc);
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
+        Pump();
+        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        ASSERT_NE(ctrl, nullptr);
+
+        TabviewLines lines;
+        TabviewLinesStyles styles(lines);
+        styles.SetBasic(ctrl->GetBuffer().GetBasicStyle());
+        int landscape = 0, hdr[2] = {0, 0};
+        const TblReader* version = nullptr;
+        TabviewLinesBuilder builder(lines, styles);
+        TblReader reader({&landscape, hdr}, [&](const wxString& text, const wxRichTextAttr& attr) {
+            builder.Piece(text, attr, version->Version());
+        });
+        version = &reader;
+        std::ifstream in(doc, std::ios::binary);
+        wxString line;
+        while (TblReadStr(in, line))
+            reader.Line(line);
+        lines.Shrink();
+        ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
+
+        const long last = ctrl->GetLastPosition();
+        // Both styled alike; a range past the end stops at it.
+        auto style = [&](long from, long to, const wxRichTextAttr& attr, int flags) {
+            to = std::min(to, last);
+            if (to <= from)
+                return;
+            ctrl->SetStyleEx(wxRichTextRange(from, to), attr, wxRICHTEXT_SETSTYLE_WITH_UNDO | flags);
+            styles.Apply(from, to, attr);
+        };
+        // The bold command: bold, or not where the selection is all bold already.
+        auto toggleBold = [&](long from, long to) {
+            to = std::min(to, last);
+            if (to <= from)
+                return;
+            ctrl->SetSelection(from, to);
+            const bool all = ctrl->IsSelectionBold();
+            ctrl->SelectNone();
+            EXPECT_EQ(styles.AllHave(from, to, bold), all) << from << ".." << to;
+            wxRichTextAttr weight;
+            weight.SetFontWeight(all ? wxFONTWEIGHT_NORMAL : wxFONTWEIGHT_BOLD);
+            style(from, to, weight, wxRICHTEXT_SETSTYLE_OPTIMIZE | wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+        };
+        toggleBold(2, 9);
+        toggleBold(3, 8);
+        toggleBold(5, 12);
+        wxRichTextAttr red;
+        red.SetTextColour(*wxRED);
+        style(5, 30, red, 0);
+        wxRichTextAttr large;
+        large.SetFontPointSize(14);
+        style(20, 400, large, wxRICHTEXT_SETSTYLE_OPTIMIZE);
+        wxRichTextAttr right;
+        right.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
+        style(40, 41, right, wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
+        for (const auto& [from, to] : {std::pair{2L, 5L}, {5L, 12L}, {10L, 12L}, {0L, 1L}}) {
+            if (to > last)
+                continue;
+            ctrl->SetSelection(from, to);
+            EXPECT_EQ(styles.AllHave(from, to, bold), ctrl->IsSelectionBold()) << from << ".." << to;
+            ctrl->SelectNone();
         }
-        EXPECT_GT(compared, 0);
+
+        ExpectEveryCharacterStyled(*ctrl, [&styles](long pos, wxRichTextAttr& held) { styles.At(pos, held); });
+
+        TblWriter writer(app.m_Landscape, app.m_HdrSize);
+        std::ostringstream fromCtrl, fromLines;
+        TabviewStyleCursor styleAt(ctrl->GetBuffer());
+        ASSERT_TRUE(writer.Write(fromCtrl, ctrl->GetValue(), [&](long pos, wxRichTextAttr& attr) {
+            if (!styleAt.At(pos, attr)) {
+                wxRichTextAttr a;
+                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
+                attr = a;
+            }
+        }));
+        ASSERT_TRUE(TblWriter(app.m_Landscape, app.m_HdrSize)
+                        .Write(fromLines, lines, [&](long pos, wxRichTextAttr& attr) { styles.At(pos, attr); }));
+        EXPECT_EQ(fromLines.str(), fromCtrl.str());
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -736,6 +862,148 @@ TEST(TabviewGui, EveryMenuCommandHasAKeyOfItsOwn)
         }
     EXPECT_GE(commands, 15);
     app.m_Frame->Close(true);
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+namespace {
+
+// A mouse event at `at` of `view`, handled as the toolkit would hand it.
+void Mouse(wxWindow* view, wxEventType type, wxPoint at, bool leftDown, bool shift = false)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(view);
+    event.SetPosition(at);
+    event.m_leftDown = leftDown;
+    event.SetShiftDown(shift);
+    view->GetEventHandler()->ProcessEvent(event);
+}
+
+wxString Clipboard()
+{
+    wxTextDataObject data;
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->GetData(data))
+        return "<no text>";
+    return data.GetText();
+}
+
+}  // namespace
+
+// A year's table held as its lines in its own window: a paint draws the lines in sight and no
+// more, at the top as at the end of a quarter of a million lines (past some 8 million pixels
+// down, where the drawing library places nothing, the rows still have ink); a drag, a
+// shift-click and Ctrl+A select, and the copy puts exactly the selected characters on the
+// clipboard.
+TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(Start({"Tabview"}), nullptr);
+    TabviewLines lines;
+    const long records = 250000;
+    for (long r = 1; r <= records; ++r)
+        lines.Append("| " + std::to_string(r) + " | ул. Садовая, д. " + std::to_string(r % 300 + 1) + " | Нет связи |\n");
+    lines.Append("Всего происшествий: 250000");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(800, 600));
+    auto* view = new TabviewLinesView(frame);
+    frame->Show();
+    view->SetLines(&lines);
+    Pump();
+    const wxSize glyph = view->Glyph();
+    ASSERT_GT(glyph.y, 0);
+    const long inSight = view->GetClientSize().y / glyph.y + 2;
+    auto painted = [&] {
+        view->Refresh();
+        view->Update();
+        Pump();
+        wxClientDC dc(view);
+        const wxSize size = view->GetClientSize();
+        wxBitmap shot(size);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+        mem.SelectObject(wxNullBitmap);
+        return shot.ConvertToImage();
+    };
+    auto ink = [](const wxImage& image, int top, int bottom) {
+        for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) < 128)
+                    return true;
+        return false;
+    };
+    const wxImage top = painted();
+    EXPECT_GT(view->DrawnLines(), 0);
+    EXPECT_LE(view->DrawnLines(), inSight);
+    EXPECT_TRUE(ink(top, TabviewLinesView::s_Margin, TabviewLinesView::s_Margin + glyph.y));
+    // The end: the total on the last line.
+    view->Scroll(0, static_cast<int>(lines.Lines()));
+    const wxImage end = painted();
+    EXPECT_GT(view->DrawnLines(), 0);
+    EXPECT_LE(view->DrawnLines(), inSight);
+    const long last = lines.Lines() - 1;
+    const long firstInSight =
+        lines.Where(view->PositionAt(wxPoint(TabviewLinesView::s_Margin, TabviewLinesView::s_Margin))).first;
+    EXPECT_GT(firstInSight, records - inSight);
+    const int totalY = TabviewLinesView::s_Margin + static_cast<int>(last - firstInSight) * glyph.y;
+    EXPECT_TRUE(ink(end, totalY, totalY + glyph.y)) << "the total is blank";
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin + 2, totalY + 1)), lines.StartOf(last));
+
+    // A drag over the end of one line into the next, from its fourth character to its second.
+    view->Scroll(0, 0);
+    painted();
+    const int m = TabviewLinesView::s_Margin;
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + 3 * glyph.x, m + 1), true);
+    Mouse(view, wxEVT_MOTION, wxPoint(m + 2 * glyph.x, m + glyph.y + 1), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + 2 * glyph.x, m + glyph.y + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(3L, lines.StartOf(1) + 2));
+    ASSERT_TRUE(view->Copy());
+    EXPECT_EQ(Clipboard().utf8_string(), lines.Text(3, lines.StartOf(1) + 2));
+    EXPECT_EQ(Clipboard().utf8_string(), " | ул. Садовая, д. 2 | Нет связи |\n| ");
+    // A shift-click takes it on from where it started, upward too.
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + glyph.x, m + 1), true, true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + glyph.x, m + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(1L, 3L));
+    // A click past a line's end stands at its end.
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + 300 * glyph.x, m + 1), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + 300 * glyph.x, m + 1), false);
+    EXPECT_EQ(view->Selection(), std::make_pair(lines.CharsOf(0), lines.CharsOf(0)));
+    EXPECT_FALSE(view->Copy()) << "nothing selected";
+    // Ctrl+A and Ctrl+C, on a small table.
+    TabviewLines small;
+    small.Append("Приложение 1\n|  1 | лифт |\nВсего: 1\n");
+    view->SetLines(&small);
+    for (const int key : {'A', 'C'}) {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = key;
+        press.SetControlDown(true);
+        press.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(press);
+    }
+    EXPECT_EQ(view->Selection(), std::make_pair(0L, small.Chars()));
+    EXPECT_EQ(Clipboard().utf8_string(), "Приложение 1\n|  1 | лифт |\nВсего: 1\n");
+    // In its styles: a run set red on the second line is red from its column on, the rest not.
+    TabviewLinesStyles styles(small);
+    wxRichTextAttr red;
+    red.SetTextColour(*wxRED);
+    styles.Apply(small.StartOf(1) + 7, small.StartOf(1) + 11, red);
+    view->SetLines(&small, &styles);
+    const wxImage styled = painted();
+    auto redFrom = [&](int row) {
+        for (int x = 0; x < styled.GetWidth(); ++x)
+            for (int y = m + row * glyph.y; y < m + (row + 1) * glyph.y; ++y)
+                if (styled.GetRed(x, y) > 150 && styled.GetGreen(x, y) < 90 && styled.GetBlue(x, y) < 90)
+                    return x;
+        return -1;
+    };
+    EXPECT_EQ(redFrom(0), -1);
+    EXPECT_EQ(redFrom(2), -1);
+    EXPECT_GE(redFrom(1), m + 7 * glyph.x - 1) << "red before the run";
+    EXPECT_LT(redFrom(1), m + 8 * glyph.x) << "the run is not red from its column";
+    frame->Destroy();
     Pump();
     wxTheApp->OnExit();
     wxEntryCleanup();

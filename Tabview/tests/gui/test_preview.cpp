@@ -33,6 +33,8 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "TabviewText.h"
@@ -62,6 +64,14 @@ const Report kReports[] = {
 };
 
 const std::string kQuillon = std::string(TAVR_SOURCE_DIR) + "/Quillon";
+
+// The report program's two sets of blanks, by language.
+const std::vector<std::pair<std::string, std::string>>& BlankSets()
+{
+    static const std::vector<std::pair<std::string, std::string>> sets = {{"ru", kQuillon + "/blanks"},
+                                                                          {"en", kQuillon + "/blanks/enu"}};
+    return sets;
+}
 
 // What the preview made of the document at one zoom.
 struct Laid
@@ -317,8 +327,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
     Viewer viewer;
     ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
-    for (const auto& [set, dir] : {std::pair<std::string, std::string>{"ru", kQuillon + "/blanks"},
-                                   {"en", kQuillon + "/blanks/enu"}}) {
+    for (const auto& [set, dir] : BlankSets()) {
         for (const Report& r : kReports) {
             SCOPED_TRACE(std::string(r.blank) + " " + set);
             const std::string out = home.dir + "/" + r.blank + "_" + set + ".txt";
@@ -389,6 +398,40 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
     }
 }
 
+
+// Record numbers from 100,000 on widen each report's number column by a character (a large
+// site's year reaches 250,000): every row of every report still stands whole on its page, in
+// both languages, as the viewer's own fixed-pitch font lays it out on the preview. The widest,
+// the drive statistics, comes to 128 characters at 9 points on A4 turned.
+TEST(TabviewPreview, RecordNumbersPastAHundredThousandKeepEveryRowWhole)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.ok);
+    TabviewApp& app = wxGetApp();
+    for (const auto& [set, dir] : BlankSets()) {
+        for (const Report& r : kReports) {
+            SCOPED_TRACE(std::string(r.blank) + " " + set);
+            // The sample's largest record number, 99,999, past a hundred thousand.
+            const std::string sample = ReadAll(kQuillon + "/tests/data/reports/" + r.blank + ".lbt");
+            const std::string data = std::regex_replace(sample, std::regex("\\$1;99999"), "$$1;250000");
+            ASSERT_NE(data, sample);
+            const std::string file = home.dir + "/" + r.blank + "_wide.lbt";
+            std::ofstream(file, std::ios::binary) << data;
+            wxRichTextCtrl* ctrl = viewer.Open(file, dir, r.blank, home.dir + "/" + r.blank + "_wide_" + set + ".txt");
+            ASSERT_NE(ctrl, nullptr);
+            ASSERT_NE(ctrl->GetValue().Find("250000"), wxNOT_FOUND);
+            const Laid laid = Preview(app, ctrl, 70, "");
+            EXPECT_EQ(laid.pages, 1);
+            EXPECT_EQ(laid.landscape, r.landscape);
+            EXPECT_EQ(laid.unlaid, 0);
+            EXPECT_EQ(laid.broken, 0);
+        }
+    }
+}
 
 // The edges of what a PostScript file's first page prints, in points from the edges of the
 // page as it is read (turned for landscape): from the page's clip, which the file gives as
@@ -463,16 +506,34 @@ gboolean PressPrint(gpointer ticks)
     return TRUE;
 }
 
-// The menu's print into `file` through the print dialog, pressed as a person presses it.
-void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file)
+// The menu's print into `file` through the print dialog, pressed as a person presses it; with
+// `lines`, the print of that table held as its lines instead.
+void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file,
+                           const TabviewLines* lines = nullptr)
 {
     tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
     int ticks = 0;
     const guint press = g_timeout_add(100, PressPrint, &ticks);
-    wxCommandEvent print(wxEVT_MENU, ID_PRINT);
-    app.m_Frame->OnPrint(print);
+    if (lines != nullptr) {
+        app.m_Printing->PrintLines(*lines, wxFont(wxFontInfo(8).FaceName("Monospace")), true);
+    } else {
+        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+        app.m_Frame->OnPrint(print);
+    }
     g_source_remove(press);
     Pump();
+}
+
+// The text of the viewer's control held as its lines.
+TabviewLines HeldAsLines(wxRichTextCtrl& ctrl)
+{
+    TabviewLines lines;
+    // The text lives while its UTF-8 is read.
+    const wxString text = ctrl.GetValue();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    lines.Append(std::string_view(utf8.data(), utf8.length()));
+    lines.Shrink();
+    return lines;
 }
 
 // Every form printed by the desktop's printing to a PostScript file, upright and turned: what
@@ -515,17 +576,23 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
 }
 
 
+// The preview window open, or null.
+wxPreviewFrame* ShownPreview()
+{
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+            frame = f;
+    return frame;
+}
+
 // The preview as its menu entry opens it, or null.
 wxPreviewFrame* MenuPreview(TabviewApp& app)
 {
     wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
     app.m_Frame->OnPrintPreview(open);
     Pump();
-    wxPreviewFrame* frame = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
-            frame = f;
-    return frame;
+    return ShownPreview();
 }
 
 // The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
@@ -676,40 +743,52 @@ struct Sheet
 {
     std::vector<TabviewPageBreaks::Page> pages;
     std::vector<wxImage> images;
+    wxRect text;  // the text area of a page
 };
-Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
+// `printout` laid out on sheets of A4 turned, at 72 units to the inch as the screen's, and pages
+// `draw` drawn, each on a sheet of its own; `text` the text area of a page.
+void OnSheets(wxRichTextPrintout& printout, const std::vector<int>& draw, std::vector<wxImage>& images, wxRect& text)
 {
     const int width = 842, height = 595;
+    printout.SetPPIScreen(72, 72);
+    printout.SetPPIPrinter(72, 72);
+    printout.SetPageSizePixels(width, height);
+    printout.SetPageSizeMM(297, 210);
+    printout.SetPaperRectPixels(wxRect(0, 0, width, height));
+    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
+        image = wxImage(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
+        printout.SetDC(&dc);
+        then();
+        printout.SetDC(nullptr);
+    };
+    wxImage laid;
+    onSheet(laid, [&] {
+        printout.OnPreparePrinting();
+        wxRect header, footer;
+        printout.CalculateScaling(printout.GetDC(), text, header, footer);
+    });
+    for (const int page : draw) {
+        images.emplace_back();
+        onSheet(images.back(), [&] {
+            printout.OnBeginDocument(page, page);
+            printout.OnPrintPage(page);
+            printout.OnEndDocument();
+        });
+    }
+}
+
+Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
+{
     Sheet sheet;
     std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
     auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
     if (own == nullptr)
         return sheet;
     printout->SetRichTextBuffer(&ctrl->GetBuffer());
-    printout->SetPPIScreen(72, 72);
-    printout->SetPPIPrinter(72, 72);
-    printout->SetPageSizePixels(width, height);
-    printout->SetPageSizeMM(297, 210);
-    printout->SetPaperRectPixels(wxRect(0, 0, width, height));
-    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
-        image = wxImage(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
-        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
-        printout->SetDC(&dc);
-        then();
-        printout->SetDC(nullptr);
-    };
-    wxImage laid;
-    onSheet(laid, [&] { printout->OnPreparePrinting(); });
+    OnSheets(*printout, draw, sheet.images, sheet.text);
     sheet.pages = own->Pages();
-    for (const int page : draw) {
-        sheet.images.emplace_back();
-        onSheet(sheet.images.back(), [&] {
-            printout->OnBeginDocument(page, page);
-            printout->OnPrintPage(page);
-            printout->OnEndDocument();
-        });
-    }
     return sheet;
 }
 
@@ -808,79 +887,331 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
     }
 }
 
-// A print to a file of the pages asked: every page of every range, each once, in the order
-// asked, and nothing else (the count of the file's pages and the pages the viewer drew); a
-// range past the end prints nothing, says why and leaves no file. "2-3" printed page 2 alone,
-// "1,12651-12655" page 1 alone, a range far into the document nothing and no word.
-TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
+// A table of one style held as its bytes and lines breaks into the pages the printouts break
+// the laid-out text into, page for page, from the measures of that style on the same paper: a
+// year's table of appendix 1 as plain text, whose rows wrap on the sheet, and the same with its
+// rows cut short enough to fit.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesBreaksIntoThePagesOfItsLaidOutText)
 {
     TabviewApp& app = wxGetApp();
-    const std::string printer = tabviewtest::FilePrinter();
-    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    wxRichTextCtrl* year = OpenYear(*viewer, home.dir, 4000);
+    ASSERT_NE(year, nullptr);
+    const std::string whole(year->GetValue().utf8_str());
+    std::string narrow;
+    {
+        std::istringstream in(whole);
+        for (std::string row; std::getline(in, row);)
+            narrow += std::string(wxString::FromUTF8(row).Left(90).utf8_str()) + "\n";
+    }
+    for (const bool wraps : {true, false}) {
+        SCOPED_TRACE(wraps ? "rows that wrap" : "rows that fit");
+        const std::string plain = home.dir + (wraps ? "/year-whole.txt" : "/year-narrow.txt");
+        std::ofstream(plain, std::ios::binary) << (wraps ? whole : narrow);
+        wxRichTextCtrl* ctrl = viewer->OpenText(plain);
+        ASSERT_NE(ctrl, nullptr);
+        TabviewLines lines;
+        lines.Append(std::string(ctrl->GetValue().utf8_str()));
+        ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
+        ASSERT_EQ(lines.Lines(), static_cast<long>(ctrl->GetBuffer().GetChildCount()));
+        const Sheet laid = PrintSheets(app, ctrl, {});
+        ASSERT_GT(laid.pages.size(), 10u);
+        // The style's measures on this paper, from the paragraphs laid out in one row, and the
+        // characters of a row from those cut where they were full.
+        TabviewRowMeasures m;
+        const wxRichTextObjectList& paras = ctrl->GetBuffer().GetChildren();
+        m.top = paras.GetFirst()->GetData()->GetPosition().y;
+        for (auto node = paras.GetFirst(); node; node = node->GetNext()) {
+            auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+            ASSERT_NE(para, nullptr);
+            const wxRichTextLineVector& rows = para->GetLines();
+            if (rows.size() == 1 && para->GetRange().GetLength() > 1) {
+                m.lineHeight = rows[0]->GetSize().y;
+                m.firstY = rows[0]->GetPosition().y;
+                m.extra = para->GetCachedSize().y - m.lineHeight;
+            } else if (rows.size() > 1) {
+                m.perRow = std::max(m.perRow, rows[0]->GetAbsoluteRange().GetLength());
+            }
+        }
+        ASSERT_GT(m.lineHeight, 0);
+        EXPECT_EQ(m.perRow > 0, wraps);
+        const std::vector<TabviewLines::Page> own = lines.Pages(m, laid.text.y, laid.text.height);
+        ASSERT_EQ(own.size(), laid.pages.size());
+        int differ = 0;
+        for (size_t k = 0; k < own.size(); ++k) {
+            const auto& p = laid.pages[k];
+            const long first = static_cast<long>(paras.IndexOf(p.first->GetData()));
+            // A paragraph the library measured ends its last row before its LF.
+            const auto [line, column] = lines.Where(own[k].end);
+            const bool end = own[k].end == p.end || (own[k].end == p.end + 1 && column == lines.CharsOf(line));
+            if ((own[k].start != p.start || !end || own[k].offset != p.offset || own[k].first != first) &&
+                differ++ < 5)
+                ADD_FAILURE() << "page " << k + 1 << ": " << own[k].start << ".." << own[k].end << " at "
+                              << own[k].offset << " from line " << own[k].first << "; laid out " << p.start << ".."
+                              << p.end << " at " << p.offset << " from paragraph " << first;
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Page `page` of a table held as its lines, drawn on `image` by `printout` with the page's text
+// in `text`: every row of the page that holds more than blanks has ink, nothing is below the last
+// row, and the page number is below the text.
+void ExpectEveryRowInked(const TabviewLinesPrintout& printout, const TabviewLines& lines, int page, const wxImage& image,
+                         const wxRect& text)
+{
+    const TabviewLines::Page& p = printout.Pages()[static_cast<size_t>(page - 1)];
+    const int height = printout.Measures().lineHeight;
+    // The rows of the page (those whose start is on it), and whether each holds a character.
+    std::vector<bool> rows;
+    for (long line = p.first; line < lines.Lines() && lines.StartOf(line) <= p.end; ++line) {
+        const std::vector<long> starts = lines.Rows(line, printout.Measures().perRow);
+        const wxString row = wxString::FromUTF8(std::string(lines.Line(line)));
+        for (size_t k = 0; k < starts.size(); ++k) {
+            if (lines.StartOf(line) + starts[k] < p.start || lines.StartOf(line) + starts[k] > p.end)
+                continue;
+            const long to = k + 1 < starts.size() ? starts[k + 1] : static_cast<long>(row.length());
+            rows.push_back(!row.Mid(static_cast<size_t>(starts[k]), static_cast<size_t>(to - starts[k]))
+                                .Strip(wxString::both)
+                                .empty());
+        }
+    }
+    ASSERT_FALSE(rows.empty());
+    int blank = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int y = text.y + static_cast<int>(r) * height;
+        blank += rows[r] && InkRows(image, y, y + height) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(blank, 0) << "rows of the page left blank, of " << rows.size();
+    const int below = text.y + static_cast<int>(rows.size()) * height + 1;
+    EXPECT_EQ(InkRows(image, below, text.GetBottom() + 1), 0) << "ink below the last row";
+    EXPECT_GT(InkRows(image, text.GetBottom() + 1, image.GetHeight()), 0) << "no page number";
+}
+
+// A table held as its lines prints from them: a quarter of a million records and their total
+// on pages that follow each other to the text's end, each page drawn at the page's own place
+// however far down the table it stands (its first and last rows have ink, the total too, and
+// the page number below), and a table whose rows are wider than the page with every row of a
+// page drawn, none lost where it wraps.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsEveryRowOfEachPage)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    struct Case
+    {
+        long records;
+        int width;  // characters of a record's row
+    };
+    for (const Case c : {Case{250000, 60}, Case{300, 200}}) {
+        SCOPED_TRACE(c.records);
+        TabviewLines lines;
+        for (long r = 1; r <= c.records; ++r) {
+            std::string row = "| " + std::to_string(r) + " | ул. Садовая, д. " + std::to_string(r % 300 + 1) + " |";
+            while (static_cast<int>(wxString::FromUTF8(row).length()) < c.width)
+                row += " Нет связи |";
+            lines.Append(row + "\n");
+        }
+        lines.Append("Всего происшествий: " + std::to_string(c.records));
+        std::unique_ptr<wxPrintout> made(app.m_Printing->CreateLinesPrintout(lines, font));
+        auto* printout = dynamic_cast<TabviewLinesPrintout*>(made.get());
+        ASSERT_NE(printout, nullptr);
+        std::vector<wxImage> none;
+        wxRect text;
+        OnSheets(*printout, {}, none, text);
+        const std::vector<TabviewLines::Page> pages = printout->Pages();
+        ASSERT_GT(pages.size(), 3u);
+        long at = 0;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            ASSERT_EQ(pages[k].start, at) << "page " << k + 1;
+            at = pages[k].end + 1;
+        }
+        EXPECT_EQ(pages.back().end, lines.Chars());
+        EXPECT_EQ(printout->Measures().perRow > 0, c.width > 150) << "rows wrap only where they are wider than the page";
+        const std::vector<int> drawn = {1, static_cast<int>(pages.size()) / 2, static_cast<int>(pages.size())};
+        std::vector<wxImage> images;
+        OnSheets(*printout, drawn, images, text);
+        ASSERT_EQ(images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            ExpectEveryRowInked(*printout, lines, drawn[k], images[k], text);
+        }
+        EXPECT_EQ(lines.Where(pages.back().end).first, lines.Lines() - 1) << "the total is not on the last page";
+    }
+}
+
+// A table held as its lines prints in its styles: a run set red on a row is drawn red from its
+// first column on, the characters before it and the other rows black.
+TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsInItsStyles)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    lines.Append("| 1 | ул. Садовая, д. 1 | Нет связи |\n| 2 | ул. Садовая, д. 2 | Нет связи |\nВсего: 2");
+    wxRichTextAttr red;
+    red.SetTextColour(*wxRED);
+    red.SetFontWeight(wxFONTWEIGHT_BOLD);
+    const long from = lines.StartOf(1) + 6;
+    styles.Apply(from, lines.StartOf(1) + lines.CharsOf(1), red);
+    std::unique_ptr<TabviewLinesPrintout> printout(app.m_Printing->CreateLinesPrintout(lines, font, &styles));
+    std::vector<wxImage> images;
+    wxRect text;
+    OnSheets(*printout, {1}, images, text);
+    ASSERT_EQ(images.size(), 1u);
+    const wxImage& image = images[0];
+    const int height = printout->Measures().lineHeight;
+    // The leftmost column of ink, and of red ink, in row `row`; -1 for none.
+    auto leftmost = [&](int row, bool onlyRed) {
+        for (int x = 0; x < image.GetWidth(); ++x)
+            for (int y = text.y + row * height; y < text.y + (row + 1) * height; ++y) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                const bool ink = r < 160 || g < 160 || b < 160;
+                if (onlyRed ? r > 150 && g < 90 && b < 90 : ink)
+                    return x;
+            }
+        return -1;
+    };
+    EXPECT_EQ(leftmost(0, true), -1) << "red on a row left black";
+    EXPECT_EQ(leftmost(2, true), -1) << "red on the total";
+    ASSERT_GE(leftmost(1, false), 0);
+    const int redFrom = leftmost(1, true);
+    ASSERT_GE(redFrom, 0) << "the run is not red";
+    // The run starts at its seventh column: "| 2 | " before it is black.
+    EXPECT_GT(redFrom, leftmost(1, false) + 3 * (text.width / 200));
+    EXPECT_GT(leftmost(0, false), -1);
+}
+
+// The preview of a table held as its lines opens on as many pages as its print lays out, and
+// the page with the total and the last page, thousands of pages down a year's table, show every
+// row as the preview draws them. (The text control's preview of 250,000 records lost the last
+// 3,292 records and the total.)
+TEST_F(ViewerPrint, ThePreviewOfATableHeldAsItsLinesShowsItsLastRecordsAndTheTotal)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
     for (const Size& size : kSizes) {
         SCOPED_TRACE(size.records);
         if (SkipLarge(size))
             continue;
         wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
         ASSERT_NE(ctrl, nullptr);
-        const std::string file = home.dir + "/pages.ps";
-        // A print of every page prints them all, each once (how many the printer's pages are
-        // is the printer's layout).
-        auto printPages = [&] {
-            std::filesystem::remove(file);
-            PrintThroughTheDialog(app, printer, file);
-            const std::string ps = ReadAll(file);
-            size_t printed = 0;
-            for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
-                ++printed;
-            return printed;
-        };
-        g_TypedRanges.clear();
-        const size_t all = printPages();
-        const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
-        ASSERT_GT(pages, 10);
-        EXPECT_EQ(all, static_cast<size_t>(pages));
-        for (int k = 0; k < pages; ++k)
-            ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
-        const struct
-        {
-            const char* what;
-            std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
-        } cases[] = {
-            {"the first", {{1, 1}}},
-            {"2-3", {{2, 3}}},
-            {"5-7", {{5, 7}}},
-            {"the last", {{pages, pages}}},
-            {"the middle", {{pages / 2, pages / 2 + 2}}},
-            {"several", {{1, 1}, {pages - 4, pages}}},
-            {"past the end", {{pages - 1, pages + 3}}},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            std::vector<GtkPageRange>& ranges = g_TypedRanges;
-            ranges.clear();
-            std::vector<int> asked;
-            bool beyond = false;
-            for (const auto& [from, to] : c.ranges) {
-                ranges.push_back({from - 1, to - 1});
-                for (int page = from; page <= to; ++page) {
-                    beyond = beyond || page > pages;
-                    asked.push_back(page);
-                }
-            }
-            TavrMessageBoxScript boxes;
-            const size_t printed = printPages();
-            ranges.clear();
-            if (beyond) {
-                EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
-                EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
-                ASSERT_EQ(boxes.Count(), 1u);
-                EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+        const TabviewLines lines = HeldAsLines(*ctrl);
+        ASSERT_TRUE(app.m_Printing->PreviewLines(lines, font));
+        Pump();
+        wxPreviewFrame* frame = ShownPreview();
+        ASSERT_NE(frame, nullptr);
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        auto* previewed = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintout());
+        ASSERT_NE(previewed, nullptr);
+        EXPECT_NE(dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintoutForPrinting()), nullptr);
+        const int count = static_cast<int>(previewed->Pages().size());
+        ASSERT_GT(count, 10);
+        EXPECT_EQ(shown->GetMaxPage(), count);
+        EXPECT_EQ(previewed->Pages().back().end, lines.Chars());
+
+        // The preview's own printout, on sheets of the size the other printouts are checked on.
+        const long total = lines.Find("Всего происшествий: " + std::to_string(size.records));
+        ASSERT_GE(total, 0);
+        TabviewLinesPrintout* printout = previewed;
+        std::vector<wxImage> none;
+        wxRect text;
+        OnSheets(*printout, {}, none, text);
+        const int sheets = static_cast<int>(printout->Pages().size());
+        int totalPage = 0;
+        for (int page = 1; page <= sheets; ++page)
+            if (printout->Pages()[static_cast<size_t>(page - 1)].start <= total &&
+                total <= printout->Pages()[static_cast<size_t>(page - 1)].end)
+                totalPage = page;
+        EXPECT_GE(totalPage + 1, sheets) << "the total is on page " << totalPage << " of " << sheets;
+        const std::vector<int> drawn = {totalPage, sheets};
+        std::vector<wxImage> images;
+        OnSheets(*printout, drawn, images, text);
+        ASSERT_EQ(images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            ExpectEveryRowInked(*printout, lines, drawn[k], images[k], text);
+        }
+        frame->Close(true);
+        Pump();
+    }
+}
+
+// A print to a file of the pages asked: every page of every range, each once, in the order
+// asked, and nothing else (the count of the file's pages and the pages the viewer drew); a
+// range past the end prints nothing, says why and leaves no file. "2-3" printed page 2 alone,
+// "1,12651-12655" page 1 alone, a range far into the document nothing and no word. The same for
+// the text control's printout and for the table held as its lines.
+TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    for (const Size& size : kSizes) {
+        for (const bool asLines : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.records) + (asLines ? " held as its lines" : ""));
+            if (SkipLarge(size))
                 continue;
+            wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+            ASSERT_NE(ctrl, nullptr);
+            const TabviewLines lines = asLines ? HeldAsLines(*ctrl) : TabviewLines();
+            const std::string file = home.dir + "/pages.ps";
+            // A print of every page prints them all, each once (how many the printer's pages are
+            // is the printer's layout).
+            auto printPages = [&] {
+                std::filesystem::remove(file);
+                PrintThroughTheDialog(app, printer, file, asLines ? &lines : nullptr);
+                const std::string ps = ReadAll(file);
+                size_t printed = 0;
+                for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
+                    ++printed;
+                return printed;
+            };
+            g_TypedRanges.clear();
+            const size_t all = printPages();
+            const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
+            ASSERT_GT(pages, 10);
+            EXPECT_EQ(all, static_cast<size_t>(pages));
+            for (int k = 0; k < pages; ++k)
+                ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
+            const struct
+            {
+                const char* what;
+                std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
+            } cases[] = {
+                {"the first", {{1, 1}}},
+                {"2-3", {{2, 3}}},
+                {"5-7", {{5, 7}}},
+                {"the last", {{pages, pages}}},
+                {"the middle", {{pages / 2, pages / 2 + 2}}},
+                {"several", {{1, 1}, {pages - 4, pages}}},
+                {"past the end", {{pages - 1, pages + 3}}},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                std::vector<GtkPageRange>& ranges = g_TypedRanges;
+                ranges.clear();
+                std::vector<int> asked;
+                bool beyond = false;
+                for (const auto& [from, to] : c.ranges) {
+                    ranges.push_back({from - 1, to - 1});
+                    for (int page = from; page <= to; ++page) {
+                        beyond = beyond || page > pages;
+                        asked.push_back(page);
+                    }
+                }
+                TavrMessageBoxScript boxes;
+                const size_t printed = printPages();
+                ranges.clear();
+                if (beyond) {
+                    EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
+                    EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
+                    ASSERT_EQ(boxes.Count(), 1u);
+                    EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+                    continue;
+                }
+                EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+                EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
+                EXPECT_EQ(printed, asked.size());
             }
-            EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
-            EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
-            EXPECT_EQ(printed, asked.size());
         }
     }
 }
@@ -888,6 +1219,7 @@ TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
 // A long print tells how far it has come in a box over the window, with Cancel, and the window
 // goes on painting meanwhile; Cancel stops it and leaves no part of the file. (All 12,821 pages
 // took 12.7 minutes without a word, the frame a grey rectangle where the print dialog stood.)
+// The same for the text control's printout and for the table held as its lines.
 TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
 {
     TabviewApp& app = wxGetApp();
@@ -897,31 +1229,38 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
     ASSERT_NE(ctrl, nullptr);
     auto* text = dynamic_cast<TabviewText*>(ctrl);
     ASSERT_NE(text, nullptr);
-    const int paintsBefore = text->PaperPaints();
-    std::vector<wxString> told;
-    const auto after = TabviewProgress::s_BoxAfter;
-    TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
-    TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
-        told.push_back(box.GetMessage());
-        ctrl->Refresh();
-        if (told.size() == 40)
-            if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
-                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-                click.SetEventObject(cancel);
-                cancel->GetEventHandler()->ProcessEvent(click);
-            }
-    };
-    const std::string file = home.dir + "/year.ps";
-    PrintThroughTheDialog(app, printer, file);
-    TabviewProgress::s_OnBox = nullptr;
-    TabviewProgress::s_BoxAfter = after;
-    ASSERT_GE(told.size(), 40u);
-    const wxString first = told.front();
-    EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
-    EXPECT_TRUE(app.m_Printing->LastCancelled());
-    EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
-    EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
-    EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+    const TabviewLines lines = HeldAsLines(*ctrl);
+    for (const bool asLines : {false, true}) {
+        SCOPED_TRACE(asLines ? "held as its lines" : "in the text control");
+        const int paintsBefore = text->PaperPaints();
+        std::vector<wxString> told;
+        const auto after = TabviewProgress::s_BoxAfter;
+        TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
+        TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
+            told.push_back(box.GetMessage());
+            ctrl->Refresh();
+            if (told.size() == 40)
+                if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
+                    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                    click.SetEventObject(cancel);
+                    cancel->GetEventHandler()->ProcessEvent(click);
+                }
+        };
+        const std::string file = home.dir + "/year.ps";
+        PrintThroughTheDialog(app, printer, file, asLines ? &lines : nullptr);
+        TabviewProgress::s_OnBox = nullptr;
+        TabviewProgress::s_BoxAfter = after;
+        ASSERT_GE(told.size(), 40u);
+        const wxString first = told.front();
+        EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
+        EXPECT_TRUE(app.m_Printing->LastCancelled());
+        EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
+        // The window painted from what it showed while its text was on paper.
+        if (!asLines) {
+            EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+        }
+    }
 }
 
 // A table whose rows do not fit an upright page is printed on a turned one, whatever the

@@ -1,0 +1,248 @@
+#include "TabviewLinesStyles.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------- runs
+
+size_t TabviewRuns::Split(long place)
+{
+    auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), place,
+                                  [](long p, const Run& r) { return p < r.start; });
+    const size_t holder = static_cast<size_t>(after - m_Runs.begin()) - 1;
+    if (m_Runs[holder].start == place)
+        return holder;
+    m_Runs.insert(m_Runs.begin() + static_cast<long>(holder) + 1, Run{place, m_Runs[holder].key});
+    return holder + 1;
+}
+
+void TabviewRuns::Change(long from, long to, const std::function<int(int)>& change)
+{
+    from = std::max(0L, from);
+    if (to >= 0 && to <= from)
+        return;
+    const size_t first = Split(from);
+    const size_t last = to < 0 ? m_Runs.size() : Split(to);
+    for (size_t k = first; k < last; ++k)
+        m_Runs[k].key = change(m_Runs[k].key);
+    // Neighbours of one key are one run: a table styled again and again keeps few runs.
+    const size_t lo = first > 0 ? first - 1 : 0;
+    const size_t hi = std::min(last + 1, m_Runs.size());
+    size_t out = lo;
+    for (size_t k = lo + 1; k < hi; ++k)
+        if (m_Runs[k].key != m_Runs[out].key)
+            m_Runs[++out] = m_Runs[k];
+    m_Runs.erase(m_Runs.begin() + static_cast<long>(out) + 1, m_Runs.begin() + static_cast<long>(hi));
+}
+
+int TabviewRuns::At(long place) const
+{
+    auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), std::max(0L, place),
+                                  [](long p, const Run& r) { return p < r.start; });
+    return (after - 1)->key;
+}
+
+void TabviewRuns::Each(long from, long to, const std::function<void(long, long, int)>& each) const
+{
+    from = std::max(0L, from);
+    auto run = std::upper_bound(m_Runs.begin(), m_Runs.end(), from, [](long p, const Run& r) { return p < r.start; }) - 1;
+    for (; run != m_Runs.end() && run->start < to; ++run) {
+        const long end = run + 1 != m_Runs.end() ? (run + 1)->start : to;
+        each(std::max(from, run->start), std::min(to, end), run->key);
+    }
+}
+
+// -------------------------------------------------------------------- styles
+
+TabviewLinesStyles::TabviewLinesStyles(const TabviewLines& lines) : m_Lines(lines) { Clear(); }
+
+void TabviewLinesStyles::Clear()
+{
+    m_Sets.assign(1, wxRichTextAttr());
+    m_Chars.Clear(0);
+    m_Paras.Clear(0);
+    m_Version = ~0u;
+    m_CharKey = 0;
+    m_ParaAttr = wxRichTextAttr();
+    m_ParaLine = -1;
+    m_ParaVersion = ~0u;
+}
+
+int TabviewLinesStyles::Key(const wxRichTextAttr& attr)
+{
+    const auto found = std::find(m_Sets.begin(), m_Sets.end(), attr);
+    if (found != m_Sets.end())
+        return static_cast<int>(found - m_Sets.begin());
+    m_Sets.push_back(attr);
+    return static_cast<int>(m_Sets.size()) - 1;
+}
+
+wxRichTextAttr TabviewLinesStyles::Applied(const wxRichTextAttr& base, const wxRichTextAttr& style)
+{
+    wxRichTextAttr out = base;
+    wxRichTextApplyStyle(out, style);
+    return out;
+}
+
+namespace {
+
+wxRichTextAttr Only(const wxRichTextAttr& attr, long flags)
+{
+    wxRichTextAttr out = attr;
+    out.SetFlags(attr.GetFlags() & flags);
+    return out;
+}
+
+}  // namespace
+
+void TabviewLinesStyles::Loaded(long at, const wxString& text, const wxRichTextAttr& attr, unsigned version)
+{
+    if (version != m_Version) {
+        m_Version = version;
+        m_CharKey = Key(Only(attr, wxTEXT_ATTR_CHARACTER));
+        m_ParaAttr = Only(attr, wxTEXT_ATTR_PARAGRAPH);
+    }
+    m_Chars.From(at, m_CharKey);
+    long line = m_Lines.Where(at).first;
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        const size_t end = lf == wxString::npos ? text.length() : lf;
+        // A line takes the paragraph attributes of each piece that has a character in it or
+        // ends it, once for each change of them.
+        if ((end > start || lf != wxString::npos) && (line != m_ParaLine || version != m_ParaVersion)) {
+            if (m_ParaAttr.GetFlags() != 0) {
+                wxRichTextAttr para = m_Sets[static_cast<size_t>(m_Paras.At(line))];
+                para.Apply(m_ParaAttr);
+                const int key = Key(para);
+                m_Paras.Change(line, line + 1, [key](int) { return key; });
+            }
+            m_ParaLine = line;
+            m_ParaVersion = version;
+        }
+        if (lf == wxString::npos)
+            return;
+        ++line;
+        // A new line starts with no paragraph attributes of its own.
+        m_Paras.From(line, 0);
+        start = lf + 1;
+    }
+}
+
+void TabviewLinesStyles::Apply(long from, long to, const wxRichTextAttr& style)
+{
+    to = std::min(to, m_Lines.Chars());
+    if (to <= from)
+        return;
+    const wxRichTextAttr chars = Only(style, wxTEXT_ATTR_CHARACTER);
+    if (chars.GetFlags() != 0)
+        m_Chars.Change(from, to, [&](int key) { return Key(Applied(m_Sets[static_cast<size_t>(key)], chars)); });
+    const wxRichTextAttr paras = Only(style, wxTEXT_ATTR_PARAGRAPH);
+    if (paras.GetFlags() != 0)
+        m_Paras.Change(m_Lines.Where(from).first, m_Lines.Where(to - 1).first + 1,
+                       [&](int key) { return Key(Applied(m_Sets[static_cast<size_t>(key)], paras)); });
+}
+
+void TabviewLinesStyles::At(long pos, wxRichTextAttr& attr) const
+{
+    const wxRichTextAttr& para = m_Sets[static_cast<size_t>(m_Paras.At(m_Lines.Where(pos).first))];
+    const wxRichTextAttr& chars = m_Sets[static_cast<size_t>(m_Chars.At(pos))];
+    // As a paragraph of the control combines them: the buffer's basic style, the paragraph's own
+    // (its box and background left to the container), the text object's.
+    wxRichTextAttr paraStyle = m_Basic;
+    paraStyle.GetTextBoxAttr().Reset();
+    paraStyle.SetFlags(paraStyle.GetFlags() & ~wxTEXT_ATTR_BACKGROUND_COLOUR);
+    wxRichTextApplyStyle(paraStyle, para);
+    wxRichTextAttr charStyle = Applied(Applied(m_Basic, para), chars);
+    // And as the query collects them: the paragraph's attributes, then the character's.
+    wxRichTextAttr style, clashPara, absentPara, clashChar, absentChar;
+    style.CollectCommonAttributes(Only(paraStyle, wxTEXT_ATTR_PARAGRAPH), clashPara, absentPara);
+    style.CollectCommonAttributes(Only(charStyle, wxTEXT_ATTR_CHARACTER), clashChar, absentChar);
+    attr = style;
+}
+
+void TabviewLinesStyles::Runs(long from, long to,
+                              const std::function<void(long, long, const wxRichTextAttr&)>& each) const
+{
+    // A line's paragraph attributes change no character's (they are kept apart): the runs of
+    // character attributes are the runs of styles.
+    m_Chars.Each(from, std::min(to, m_Lines.Chars()), [&](long start, long end, int) {
+        wxRichTextAttr attr;
+        At(start, attr);
+        each(start, end, attr);
+    });
+}
+
+bool TabviewLinesStyles::AllHave(long from, long to, const wxRichTextAttr& style) const
+{
+    const wxRichTextAttr want = Only(style, wxTEXT_ATTR_CHARACTER);
+    to = std::min(to, m_Lines.Chars());
+    if (to <= from)
+        return false;
+    // Only characters count: an LF stands in no text of its line.
+    bool any = false, all = true;
+    for (long line = m_Lines.Where(from).first; all && line < m_Lines.Lines(); ++line) {
+        const long start = m_Lines.StartOf(line);
+        if (start >= to)
+            break;
+        const long a = std::max(from, start);
+        const long b = std::min(to, start + m_Lines.CharsOf(line));
+        if (a >= b)
+            continue;
+        m_Chars.Each(a, b, [&](long at, long, int) {
+            wxRichTextAttr attr;
+            At(at, attr);
+            any = true;
+            all = all && attr.EqPartial(want, false);
+        });
+    }
+    return any && all;
+}
+
+size_t TabviewLinesStyles::Held() const
+{
+    return m_Chars.Held() + m_Paras.Held() + m_Sets.capacity() * sizeof(wxRichTextAttr);
+}
+
+// ------------------------------------------------------------------- builder
+
+void TabviewLinesBuilder::Piece(const wxString& text, const wxRichTextAttr& attr, unsigned version)
+{
+    const long at = m_Lines.Chars();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    m_Lines.Append(std::string_view(utf8.data(), utf8.length()));
+    m_Styles.Loaded(at, text, attr, version);
+}
+
+// ------------------------------------------------------------------- drawing
+
+void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
+                        const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
+                        bool forced, double x, double advance, int y)
+{
+    if (to <= from)
+        return;
+    if (styles == nullptr) {
+        dc.SetFont(font);
+        dc.SetTextForeground(colour);
+        dc.DrawText(row.Mid(static_cast<size_t>(from), static_cast<size_t>(to - from)), static_cast<int>(x + 0.5), y);
+        return;
+    }
+    const long start = lines.StartOf(line);
+    styles->Runs(start + from, start + to, [&](long a, long b, const wxRichTextAttr& attr) {
+        wxFont styled = font;
+        if (attr.HasFontWeight())
+            styled.SetWeight(attr.GetFontWeight());
+        if (attr.HasFontItalic())
+            styled.SetStyle(attr.GetFontStyle());
+        if (attr.HasFontUnderlined())
+            styled.SetUnderlined(attr.GetFontUnderlined());
+        if (attr.HasFontStrikethrough())
+            styled.SetStrikethrough(attr.GetFontStrikethrough());
+        dc.SetFont(styled);
+        dc.SetTextForeground(!forced && attr.HasTextColour() && attr.GetTextColour().IsOk() ? attr.GetTextColour()
+                                                                                          : colour);
+        const long column = a - start;
+        dc.DrawText(row.Mid(static_cast<size_t>(column), static_cast<size_t>(b - a)),
+                    static_cast<int>(x + static_cast<double>(column - from) * advance + 0.5), y);
+    });
+}

@@ -1,0 +1,124 @@
+// The styles of a table held as its lines: the character attributes in runs over positions,
+// the paragraph attributes in runs over lines, each run naming one attribute set of a small
+// table of the sets in use.
+//
+// A report is in a handful of styles, a year's table in one: its runs cost a few bytes each,
+// however many lines it has. A position's attributes are those the rich-text control gives for
+// the character there, so that the style commands, the save and the printouts read the same
+// styles whichever of the two holds the table.
+#pragma once
+
+#include <wx/dc.h>
+#include <wx/richtext/richtextbuffer.h>
+
+#include <functional>
+#include <vector>
+
+#include "TabviewLines.h"
+
+// A key for every place (a position, a line) from 0 on, as runs: each run holds from its start
+// to the next run's.
+class TabviewRuns
+{
+public:
+    explicit TabviewRuns(int key = 0) { Clear(key); }
+    // Every place has `key`.
+    void Clear(int key) { m_Runs.assign(1, {0, key}); }
+    // The places from `from` to the end have `key`.
+    void From(long from, int key) { Change(from, -1, [key](int) { return key; }); }
+    // The places from `from` to `to` (not included; -1: to the end) take `change` of their keys.
+    void Change(long from, long to, const std::function<int(int)>& change);
+    int At(long place) const;
+    // The runs' parts in `from` to `to` (not included), in order: `each(start, end, key)`.
+    void Each(long from, long to, const std::function<void(long, long, int)>& each) const;
+    size_t Count() const { return m_Runs.size(); }
+    size_t Held() const { return m_Runs.capacity() * sizeof(Run); }
+
+private:
+    struct Run
+    {
+        long start;
+        int key;
+    };
+    // The index of the run that starts at `place`, split there from the one that holds it.
+    size_t Split(long place);
+
+    std::vector<Run> m_Runs;
+};
+
+class TabviewLinesStyles
+{
+public:
+    // The styles of `lines`, which outlives them.
+    explicit TabviewLinesStyles(const TabviewLines& lines);
+
+    // The style beneath every paragraph, as a buffer's basic style is.
+    void SetBasic(const wxRichTextAttr& basic) { m_Basic = basic; }
+    const wxRichTextAttr& Basic() const { return m_Basic; }
+    // Nothing styled: the text is to be loaded anew.
+    void Clear();
+
+    // A piece of text the .tbl reader handed out, in its attributes (`version` changes whenever
+    // they do), just appended to the lines from position `at`. As the control's loaded text
+    // has them: the characters take the character attributes, each line the paragraph
+    // attributes of every piece in it.
+    void Loaded(long at, const wxString& text, const wxRichTextAttr& attr, unsigned version);
+
+    // `style` set on `from` to `to` (not included) as the control sets it on a range: its
+    // character attributes on those characters, its paragraph attributes on every line the
+    // range touches.
+    void Apply(long from, long to, const wxRichTextAttr& style);
+
+    // The attributes of the character at `pos`, exactly as the control's style query of that one
+    // character gives them.
+    void At(long pos, wxRichTextAttr& attr) const;
+    // The characters from `from` to `to` (not included) in runs of one style, in order:
+    // `each(start, end, attr)` with their attributes as `At` gives them.
+    void Runs(long from, long to, const std::function<void(long, long, const wxRichTextAttr&)>& each) const;
+    // Whether every character from `from` to `to` (not included) has the character
+    // attributes of `style` (a selection all bold, for the bold command to take it off).
+    bool AllHave(long from, long to, const wxRichTextAttr& style) const;
+
+    size_t Held() const;
+
+private:
+    // The key of `attr` among the sets in use.
+    int Key(const wxRichTextAttr& attr);
+    // `base` with `style` applied, as the control applies a style to a text object or paragraph.
+    static wxRichTextAttr Applied(const wxRichTextAttr& base, const wxRichTextAttr& style);
+
+    const TabviewLines& m_Lines;
+    wxRichTextAttr m_Basic;
+    std::vector<wxRichTextAttr> m_Sets;  // key 0: nothing set
+    TabviewRuns m_Chars;                 // over positions
+    TabviewRuns m_Paras;                 // over lines
+
+    // The load's attributes, as they were last handed out.
+    unsigned m_Version = ~0u;
+    int m_CharKey = 0;
+    wxRichTextAttr m_ParaAttr;
+    long m_ParaLine = -1;        // the line whose paragraph took the load's attributes last
+    unsigned m_ParaVersion = ~0u;  // and the version it took
+};
+
+// Draws columns `from` to `to` of line `line` of `lines` (its text `row`) on `dc`, column `from`
+// at `x`, `y` and each `advance` wide: in `font` and `colour`, or with `styles` each run in its
+// weight, slant, lines and colour (`colour` still where it is `forced`: a selection); the face
+// and size are the font's, whose advance the columns stand by.
+void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
+                        const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
+                        bool forced, double x, double advance, int y);
+
+// Builds a loaded text into (empty) lines and their styles: text pieces with the attributes in
+// force, as the .tbl reader hands them out.
+class TabviewLinesBuilder
+{
+public:
+    TabviewLinesBuilder(TabviewLines& lines, TabviewLinesStyles& styles) : m_Lines(lines), m_Styles(styles) {}
+    // `version` changes whenever the attributes do.
+    void Piece(const wxString& text, const wxRichTextAttr& attr, unsigned version);
+
+private:
+    TabviewLines& m_Lines;
+    TabviewLinesStyles& m_Styles;
+};

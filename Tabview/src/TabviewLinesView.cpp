@@ -1,0 +1,191 @@
+#include "TabviewLinesView.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
+
+long TabviewPositionAt(const TabviewLines& lines, double x, long y, double advance, int height, int margin)
+{
+    if (height <= 0 || advance <= 0.0)
+        return 0;
+    if (y < margin)
+        return 0;
+    const long line = (y - margin) / height;
+    if (line >= lines.Lines())
+        return lines.Chars();
+    const long column = std::max(0L, static_cast<long>(std::lround((x - margin) / advance)));
+    return lines.StartOf(line) + std::min(column, lines.CharsOf(line));
+}
+
+TabviewLinesView::TabviewLinesView(wxWindow* parent)
+    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    wxFont font(wxFontInfo(wxNORMAL_FONT->GetPointSize()).Family(wxFONTFAMILY_TELETYPE));
+    SetFont(font);
+    Measure();
+    Bind(wxEVT_PAINT, &TabviewLinesView::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &TabviewLinesView::OnMouse, this);
+    Bind(wxEVT_LEFT_UP, &TabviewLinesView::OnMouse, this);
+    Bind(wxEVT_MOTION, &TabviewLinesView::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    Bind(wxEVT_KEY_DOWN, &TabviewLinesView::OnKey, this);
+}
+
+void TabviewLinesView::Measure()
+{
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    // A run of characters, for the advance between them rather than one's rounded width.
+    const wxString run(wxUniChar('0'), 100);
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(run, &w, &h);
+    m_Advance = std::max(1.0, w / 100.0);
+    m_LineHeight = std::max(1, h);
+}
+
+void TabviewLinesView::Sized()
+{
+    const long lines = m_Lines != nullptr ? m_Lines->Lines() : 0;
+    const long widest = m_Lines != nullptr ? m_Lines->Widest() : 0;
+    // Scrolled by lines: the scroll position counts lines, never pixels of the whole table.
+    SetScrollRate(std::max(1, static_cast<int>(m_Advance)), m_LineHeight);
+    SetVirtualSize(static_cast<int>(static_cast<double>(widest + 1) * m_Advance) + 2 * s_Margin,
+                   static_cast<int>(std::min<long>(lines * m_LineHeight + 2 * s_Margin, 0x7FFFFFFF)));
+}
+
+void TabviewLinesView::SetLines(const TabviewLines* lines, const TabviewLinesStyles* styles)
+{
+    m_Lines = lines;
+    m_Styles = styles;
+    m_Anchor = m_Caret = 0;
+    Sized();
+    Scroll(0, 0);
+    Refresh();
+}
+
+std::pair<long, long> TabviewLinesView::Selection() const
+{
+    return {std::min(m_Anchor, m_Caret), std::max(m_Anchor, m_Caret)};
+}
+
+void TabviewLinesView::Select(long from, long to)
+{
+    const long end = m_Lines != nullptr ? m_Lines->Chars() : 0;
+    m_Anchor = std::clamp(from, 0L, end);
+    m_Caret = std::clamp(to, 0L, end);
+    Refresh();
+}
+
+void TabviewLinesView::SelectAll() { Select(0, m_Lines != nullptr ? m_Lines->Chars() : 0); }
+
+bool TabviewLinesView::Copy()
+{
+    const auto [from, to] = Selection();
+    if (m_Lines == nullptr || from == to)
+        return false;
+    wxClipboardLocker locker;
+    if (!locker)
+        return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(m_Lines->Text(from, to))));
+}
+
+long TabviewLinesView::PositionAt(wxPoint point) const
+{
+    if (m_Lines == nullptr)
+        return 0;
+    int ux = 0, uy = 0;
+    GetScrollPixelsPerUnit(&ux, &uy);
+    const wxPoint start = GetViewStart();
+    // The line under the point counted from the first one in sight, so that no pixel place
+    // of the whole table is ever reckoned in an int.
+    const long first = start.y;
+    const long y = static_cast<long>(point.y) + first * m_LineHeight;
+    const double x = static_cast<double>(point.x) + static_cast<double>(start.x) * ux;
+    return TabviewPositionAt(*m_Lines, x, y, m_Advance, m_LineHeight, s_Margin);
+}
+
+void TabviewLinesView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    m_Drawn = 0;
+    if (m_Lines == nullptr)
+        return;
+    dc.SetFont(GetFont());
+    int ux = 0, uy = 0;
+    GetScrollPixelsPerUnit(&ux, &uy);
+    const wxPoint start = GetViewStart();
+    const int left = s_Margin - start.x * ux;
+    const wxSize client = GetClientSize();
+    const long first = start.y;
+    const long shown = client.y / m_LineHeight + 2;
+    const auto [from, to] = Selection();
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    const wxColour marked = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxColour markedText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    auto columnX = [&](long column) { return left + static_cast<int>(std::lround(column * m_Advance)); };
+    for (long line = first; line < std::min(m_Lines->Lines(), first + shown); ++line) {
+        const int y = s_Margin + static_cast<int>(line - first) * m_LineHeight;
+        const wxString row = wxString::FromUTF8(m_Lines->Line(line).data(), m_Lines->Line(line).size());
+        const long start0 = m_Lines->StartOf(line);
+        const long chars = m_Lines->CharsOf(line);
+        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, left, m_Advance, y);
+        // The selected part of the line, its LF as a character's width past its end.
+        const long a = std::max(from, start0) - start0;
+        const long b = std::min(to, start0 + chars + 1) - start0;
+        if (a < b) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(marked));
+            dc.DrawRectangle(columnX(a), y, columnX(b) - columnX(a), m_LineHeight);
+            TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, a, std::min(b, chars), GetFont(), markedText, true,
+                               columnX(a), m_Advance, y);
+        }
+        ++m_Drawn;
+    }
+}
+
+void TabviewLinesView::OnMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    if (m_Lines == nullptr)
+        return;
+    const long pos = PositionAt(event.GetPosition());
+    if (event.LeftDown()) {
+        SetFocus();
+        if (!event.ShiftDown())
+            m_Anchor = pos;
+        m_Caret = pos;
+        if (!HasCapture())
+            CaptureMouse();
+        Refresh();
+    } else if (event.Dragging() && event.LeftIsDown()) {
+        m_Caret = pos;
+        Refresh();
+    } else if (event.LeftUp() && HasCapture()) {
+        ReleaseMouse();
+    }
+}
+
+void TabviewLinesView::OnKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (event.ControlDown() && (key == 'A' || key == 'a')) {
+        SelectAll();
+        return;
+    }
+    if (event.ControlDown() && (key == 'C' || key == 'c' || key == WXK_INSERT)) {
+        Copy();
+        return;
+    }
+    event.Skip();
+}

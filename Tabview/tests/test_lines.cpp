@@ -1,0 +1,351 @@
+// The table as the viewer holds it: its bytes, its line index, positions as the rich-text
+// control counts them, and its pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TabviewLines.h"
+#include "TblFormat.h"
+
+#include <sstream>
+
+namespace {
+
+// The text as characters, to check positions against without the index.
+std::u32string Chars(const std::string& utf8)
+{
+    std::u32string out;
+    for (size_t k = 0; k < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t v = n == 1 ? c : c & (0x7F >> n);
+        for (int i = 1; i < n; ++i)
+            v = (v << 6) | (static_cast<unsigned char>(utf8[k + static_cast<size_t>(i)]) & 0x3F);
+        out.push_back(v);
+        k += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+std::string Utf8(const std::u32string& text)
+{
+    std::string out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The text appended in pieces of `piece` bytes (0: whole), cut wherever they fall, inside a
+// character too: a reader hands out what it has.
+TabviewLines Held(const std::string& text, size_t piece = 0)
+{
+    TabviewLines lines;
+    if (piece == 0)
+        piece = text.size() + 1;
+    for (size_t at = 0; at < text.size(); at += piece)
+        lines.Append(std::string_view(text).substr(at, piece));
+    lines.Shrink();
+    return lines;
+}
+
+const std::string kReport = "Приложение 1\n"
+                            "|    1 | г. Москва, ул. Садовая | Нет связи |\n"
+                            "\n"
+                            "|99999 | 😀 лифт 3 | Открыта дверь |\n"
+                            "Всего происшествий: 2\n";
+
+}  // namespace
+
+TEST(TabviewLines, LinesAndPositionsAreTheControlsWhereverThePiecesAreCut)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> lines;
+        long widest;
+    };
+    const std::vector<Case> cases = {
+        {"", {""}, 0},
+        {"\n", {"", ""}, 0},
+        {"a\nb\n", {"a", "b", ""}, 1},
+        {"no LF at the end", {"no LF at the end"}, 16},
+        {"ab\n\nЖжЖж", {"ab", "", "ЖжЖж"}, 4},
+        {kReport,
+         {"Приложение 1", "|    1 | г. Москва, ул. Садовая | Нет связи |", "", "|99999 | 😀 лифт 3 | Открыта дверь |",
+          "Всего происшествий: 2", ""},
+         45},
+    };
+    for (const Case& c : cases)
+        for (const size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+            SCOPED_TRACE(c.text + " in pieces of " + std::to_string(piece));
+            const TabviewLines lines = Held(c.text, piece);
+            const std::u32string chars = Chars(c.text);
+            ASSERT_EQ(lines.Lines(), static_cast<long>(c.lines.size()));
+            EXPECT_EQ(lines.Chars(), static_cast<long>(chars.size()));
+            EXPECT_EQ(lines.Widest(), c.widest);
+            long pos = 0;
+            for (size_t k = 0; k < c.lines.size(); ++k) {
+                const long line = static_cast<long>(k);
+                EXPECT_EQ(lines.Line(line), c.lines[k]);
+                EXPECT_EQ(lines.StartOf(line), pos);
+                EXPECT_EQ(lines.CharsOf(line), static_cast<long>(Chars(c.lines[k]).size()));
+                pos += lines.CharsOf(line) + 1;
+            }
+            EXPECT_EQ(lines.Line(lines.Lines()), "");
+            EXPECT_EQ(lines.CharsOf(-1), 0);
+        }
+}
+
+TEST(TabviewLines, EveryStretchOfPositionsIsTheTextBetweenThem)
+{
+    const TabviewLines lines = Held(kReport);
+    const std::u32string chars = Chars(kReport);
+    const long n = static_cast<long>(chars.size());
+    for (long from = 0; from <= n; ++from) {
+        const auto [line, column] = lines.Where(from);
+        ASSERT_EQ(lines.StartOf(line) + column, from);
+        ASSERT_LE(column, lines.CharsOf(line));
+        for (long to = from; to <= n; ++to)
+            ASSERT_EQ(lines.Text(from, to), Utf8(chars.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))))
+                << from << ".." << to;
+    }
+    // Past either end is the end.
+    EXPECT_EQ(lines.Text(-5, n + 9), kReport);
+    EXPECT_EQ(lines.Where(n + 9), lines.Where(n));
+}
+
+TEST(TabviewLines, FindGivesThePositionOfTheFirstPlaceAtOrAfterTheStart)
+{
+    const TabviewLines lines = Held(kReport);
+    const std::u32string chars = Chars(kReport);
+    auto at = [&](const std::string& what, long from) {
+        const size_t found = chars.find(Chars(what), static_cast<size_t>(std::max(0L, from)));
+        return found == std::u32string::npos ? -1L : static_cast<long>(found);
+    };
+    struct Case
+    {
+        std::string what;
+        long from;
+    };
+    const std::vector<Case> cases = {
+        {"лифт", 0},       {"|", 0},          {"|", 15},     {"|", 200},      {"1 |\n", 0},
+        {"Нет связи", 0},  {"Нет связи", 40}, {"дверь", -3}, {"😀", 0},       {"\n\n", 0},
+        {"Всего", 0},      {"нигде", 0},      {"", 7},       {"2\n", 90},     {"Приложение", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " from " + std::to_string(c.from));
+        EXPECT_EQ(lines.Find(c.what, c.from), at(c.what, c.from));
+    }
+    EXPECT_EQ(lines.Find("x", lines.Chars() + 1), -1);
+}
+
+TEST(TabviewLines, ALongLineWrapsAfterTheLastBlankOfItsRow)
+{
+    struct Case
+    {
+        std::string line;
+        long perRow;
+        std::vector<long> rows;
+    };
+    const std::vector<Case> cases = {
+        {"abc def", 0, {0}},               // a line that never wraps
+        {"abc def", 7, {0}},               // exactly a row
+        {"abc def", 5, {0, 4}},            // after the blank
+        {"abc def", 3, {0, 3, 6}},         // a blank past the edge starts the next row
+        {"abcdefgh", 3, {0, 3, 6}},        // a word longer than a row is cut where it is full
+        {"ab   cd", 3, {0, 3, 5}},
+        {"ab      ", 5, {0, 5}},           // the blanks a row cannot hold make a row of their own
+        {"жжж ююю ццц", 8, {0, 8}},        // characters, not bytes
+        {"| 1 | a b |", 4, {0, 4, 8}},
+        {"", 4, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " at " + std::to_string(c.perRow));
+        EXPECT_EQ(Held(c.line).Rows(0, c.perRow), c.rows);
+    }
+}
+
+TEST(TabviewLines, PagesHoldEveryLineOnceAndBreakWhereALineRunsPastTheFoot)
+{
+    // Lines 12 units apart (10 high, 2 of spacing) from 20, rows 3 below their paragraph's top;
+    // the text area 20 to 70. A line runs past the foot when its top plus 10 passes 69.
+    TabviewRowMeasures m;
+    m.top = 20;
+    m.firstY = 3;
+    m.lineHeight = 10;
+    m.extra = 2;
+    const TabviewLines lines = Held("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9");
+    const std::vector<TabviewLines::Page> pages = lines.Pages(m, 20, 50);
+    // Rows at 23, 35, 47, 59 (to 69, the foot), 71: page 2 starts with line 4 at the area's
+    // top, its rows at 20, 32, 44, 56, then 68 runs past.
+    ASSERT_EQ(pages.size(), 3u);
+    const long starts[] = {0, 12, 24};
+    const long ends[] = {11, 23, 29};
+    const long first[] = {0, 4, 8};
+    const int offsets[] = {0, 51, 99};
+    for (size_t k = 0; k < pages.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pages[k].start, starts[k]);
+        EXPECT_EQ(pages[k].end, ends[k]);
+        EXPECT_EQ(pages[k].first, first[k]);
+        EXPECT_EQ(pages[k].offset, offsets[k]);
+    }
+
+    // A wrapped line breaks between its rows; a line's rows count as lines.
+    m.perRow = 1;
+    const std::vector<TabviewLines::Page> rows = Held("abcdefgh").Pages(m, 20, 50);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].end, 3);
+    EXPECT_EQ(rows[1].start, 4);
+    EXPECT_EQ(rows[1].end, 8);
+    EXPECT_EQ(rows[1].first, 0);
+}
+
+TEST(TabviewLines, AYearsTableGoesOnPagesWholeWithItsTotalOnTheLast)
+{
+    // A quarter of a million records at a turned A4's measures: nothing is lost past some
+    // millions of units down the text.
+    TabviewLines lines;
+    const long records = 250000;
+    for (long r = 1; r <= records; ++r)
+        lines.Append("| " + std::to_string(r) + " | г. Москва, ул. Садовая | Нет связи с лифтом |\n");
+    lines.Append("Всего происшествий: " + std::to_string(records));
+    TabviewRowMeasures m;
+    m.top = 40;
+    m.lineHeight = 13;
+    m.perRow = 120;
+    const int height = 480;
+    const std::vector<TabviewLines::Page> pages = lines.Pages(m, 40, height);
+    const long perPage = (height - 1) / m.lineHeight;  // rows that end above the foot
+    ASSERT_EQ(static_cast<long>(pages.size()), (lines.Lines() + perPage - 1) / perPage);
+    long next = 0;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        ASSERT_EQ(pages[k].start, next) << k;
+        ASSERT_EQ(pages[k].first, static_cast<long>(k) * perPage) << k;
+        next = pages[k].end + 1;
+    }
+    EXPECT_EQ(pages.back().end, lines.Chars());
+    EXPECT_EQ(lines.Line(pages.back().first + (lines.Lines() - 1) % perPage), "Всего происшествий: 250000");
+}
+
+// A table held as its lines is saved line by line as the writer saves the same text whole,
+// byte for byte: literal lines, the form-template markers, "{{" in the text, styles that change
+// inside a line and across lines, and a text past the writer's steps of 65,536 characters (a
+// marker standing over a step). A save its progress stops is not whole, either way.
+TEST(TabviewLines, SavedLineByLineAsTheWholeTextIsSaved)
+{
+    std::string year;
+    for (int r = 1; r <= 4000; ++r)
+        year += "| " + std::to_string(r) + " | $2 лифт " + std::to_string(r % 3) + "? | #### @D12x | {{ |\n";
+    const std::vector<std::string> texts = {
+        "",
+        "abc",
+        ">literal {{ $1 ?\n>\nПриложение 1\n| $1 ? | ## | @T9 |\n\nВсего: 2\n",
+        "  blanks first\n\t\n{{*1;2;3}}\n",
+        year,
+    };
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    wxRichTextAttr small;
+    small.SetFontPointSize(6);
+    // Bold from the third character of each line of five, a smaller size from the seventh line on.
+    auto attrAt = [&](const TabviewLines& lines) {
+        return [&lines, bold, small](long pos, wxRichTextAttr& a) {
+            a = wxRichTextAttr();
+            a.SetFontFaceName("Monospace");
+            a.SetFontPointSize(8);
+            const auto [line, column] = lines.Where(pos);
+            if (line % 5 == 0 && column >= 2)
+                a.Apply(bold);
+            if (line >= 6)
+                a.Apply(small);
+        };
+    };
+    const int hdr[2] = {300, 100};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const TabviewLines lines = Held(text, 5);
+        std::ostringstream whole, byLine;
+        long told = 0;
+        ASSERT_TRUE(TblWriter(1, hdr).Write(whole, wxString::FromUTF8(text), attrAt(lines)));
+        ASSERT_TRUE(TblWriter(1, hdr).Write(byLine, lines, attrAt(lines), [&](long done, long total) {
+            EXPECT_EQ(total, lines.Chars());
+            EXPECT_GE(done, told);
+            told = done;
+            return true;
+        }));
+        EXPECT_EQ(told, lines.Chars());
+        EXPECT_EQ(byLine.str(), whole.str());
+    }
+    const TabviewLines lines = Held(year);
+    std::ostringstream cut;
+    EXPECT_FALSE(TblWriter(1, hdr).Write(cut, lines, attrAt(lines), [](long, long) { return false; }));
+}
+
+#include "TabviewLinesStyles.h"
+
+namespace {
+
+// Runs of keys against the same keys held one a place: every place keeps the key of the last
+// change over it, neighbours of one key are one run, and the runs' parts in a stretch cover it
+// in order, each with its key.
+TEST(TabviewRuns, EveryPlaceKeepsTheKeyOfTheLastChangeOverIt)
+{
+    struct Step
+    {
+        long from, to;  // -1: to the end
+        int key;        // -1: one more than the key there
+    };
+    const std::vector<Step> steps = {
+        {10, 20, 1}, {15, 25, 2}, {0, 5, 1},  {20, 21, 2}, {18, 22, 1}, {0, 40, 0}, {39, -1, 3},
+        {5, 6, -1},  {4, 7, -1},  {5, 6, 0},  {0, 1, 0},   {6, 5, 9},   {30, -1, 3}, {12, 12, 7},
+    };
+    constexpr long kPlaces = 50;
+    std::vector<int> model(kPlaces, 0);
+    TabviewRuns runs;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.from) + ".." + std::to_string(s.to));
+        const auto change = [&s](int key) { return s.key < 0 ? key + 1 : s.key; };
+        const long to = s.to < 0 ? kPlaces : s.to;
+        for (long p = s.from; p < to; ++p)
+            model[static_cast<size_t>(p)] = change(model[static_cast<size_t>(p)]);
+        runs.Change(s.from, s.to, change);
+        size_t changes = 1;
+        for (long p = 0; p < kPlaces; ++p) {
+            EXPECT_EQ(runs.At(p), model[static_cast<size_t>(p)]) << "at " << p;
+            if (p > 0 && model[static_cast<size_t>(p)] != model[static_cast<size_t>(p) - 1])
+                ++changes;
+        }
+        EXPECT_EQ(runs.Count(), changes);
+        long next = 7;
+        runs.Each(7, 33, [&](long a, long b, int key) {
+            EXPECT_EQ(a, next);
+            EXPECT_LT(a, b);
+            for (long p = a; p < b; ++p)
+                EXPECT_EQ(key, model[static_cast<size_t>(p)]) << "at " << p;
+            next = b;
+        });
+        EXPECT_EQ(next, 33);
+    }
+    runs.From(3, 4);
+    EXPECT_EQ(runs.At(2), model[2]);
+    EXPECT_EQ(runs.At(1000), 4);
+}
+
+}  // namespace
