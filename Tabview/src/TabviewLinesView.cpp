@@ -116,6 +116,11 @@ long TabviewLinesView::PositionAt(wxPoint point) const
 void TabviewLinesView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void TabviewLinesView::Draw(wxDC& dc)
+{
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     m_Drawn = 0;

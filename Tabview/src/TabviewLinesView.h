@@ -35,6 +35,8 @@ public:
     long PositionAt(wxPoint point) const;
     // A character's width and a line's height in the window's font.
     wxSize Glyph() const { return wxSize(static_cast<int>(m_Advance + 0.5), m_LineHeight); }
+    // What a paint draws, the lines in sight at the window's own coordinates, onto `dc`.
+    void Draw(wxDC& dc);
     // How many lines the last paint drew (the tests read it).
     long DrawnLines() const { return m_Drawn; }
 

@@ -917,14 +917,13 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
     ASSERT_GT(glyph.y, 0);
     const long inSight = view->GetClientSize().y / glyph.y + 2;
     auto painted = [&] {
-        view->Refresh();
-        view->Update();
+        // Drawn into a picture of its own: on a display other tests share, their windows may
+        // stand over this one.
         Pump();
-        wxClientDC dc(view);
         const wxSize size = view->GetClientSize();
         wxBitmap shot(size);
         wxMemoryDC mem(shot);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+        view->Draw(mem);
         mem.SelectObject(wxNullBitmap);
         return shot.ConvertToImage();
     };
