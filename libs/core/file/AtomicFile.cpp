@@ -77,8 +77,10 @@ struct CTrackedTemp
 };
 CTrackedTemp s_Tracked[s_TrackedSlots];
 struct sigaction s_Before[NSIG];
-// The signals that end a program by default and are sent to end it.
-constexpr int s_EndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// The signals whose default action ends a program and that someone or something sends it:
+// a person or a service manager (TERM, INT, HUP, QUIT), a script's own signals (USR1, USR2,
+// ALRM), the limits of the process's CPU time and its timers (XCPU, VTALRM, PROF).
+constexpr int s_EndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
 
 void RemoveTrackedTemps()
 {

@@ -18,8 +18,8 @@
 // save of the same file, known by the writer's own mark in its name (never a file of the
 // user's that only looks like one): at once when this machine made it, since its lock tells
 // that no writer holds it; after an hour when another machine did. A program ended by a
-// signal it leaves to end it (SIGTERM, SIGINT, SIGHUP, SIGQUIT without a handler of its own)
-// removes its temporary files on the way out. A file size limit is a failed write (EFBIG),
+// signal it leaves to end it (SIGTERM, SIGINT, SIGHUP, SIGQUIT, the user signals, the timers'
+// and the CPU limit's, without a handler of its own) removes its temporary files on the way out. A file size limit is a failed write (EFBIG),
 // not the end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
@@ -140,10 +140,11 @@ public:
 
     // One-shot forms: 0 when the file was written whole, else the error number.
     static int WriteWhole(const std::string& path, std::string_view bytes, typMode mode = modeKeep);
-    // The watch of the signals that end a program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that
-    // removes this process's temporary files before the default action ends it; each save
-    // installs it the first time, over whatever handler the signal has then. A program that
-    // handles those signals itself installs the watch before its handlers: a first save made
+    // The watch of the signals that end a program (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1,
+    // SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF) that removes this process's temporary
+    // files before the default action ends it; each save installs it the first time, over
+    // whatever handler the signal has then. A program that handles those signals itself
+    // installs the watch before its handlers: a first save made
     // later, on whatever thread, could otherwise read the default action before the handler
     // was in and put the watch over the handler, and the signal would end the program.
     static void WatchEndSignals();

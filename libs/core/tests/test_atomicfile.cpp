@@ -329,7 +329,8 @@ TEST(AtomicFileRules, APlainFileOfTheUsersMadeHereOrUntouchedForAnHourIsALeftTem
 TEST_F(AtomicFileTest, ASaveEndedByASignalLeavesNoTemporaryFile)
 {
     const std::string path = Path("Tabview.tbl");
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                          SIGKILL}) {
         SCOPED_TRACE(sig);
         writefaults::WriteAll(path, "old");
         int ready[2] = {-1, -1};
@@ -373,7 +374,7 @@ TEST_F(AtomicFileTest, ASaveEndedByASignalLeavesNoTemporaryFile)
 TEST_F(AtomicFileTest, ASignalTheMomentTheTemporaryFileIsMadeLeavesNothing)
 {
     const std::string path = Path("Tabview.tbl");
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU}) {
         SCOPED_TRACE(sig);
         writefaults::WriteAll(path, "old");
         std::fflush(nullptr);
