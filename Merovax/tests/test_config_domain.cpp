@@ -137,6 +137,23 @@ TEST(ConfigDomain, NumbersPastTheirFieldAreToldAndKeptAsWritten)
     }
 }
 
+// The document is read again at every save and its read-back: a value refused once is shown
+// once, and the log has it (its repeat filter holds the copies back); a connect and three
+// saves stacked twelve boxes of five values.
+TEST(ConfigDomain, AValueRefusedAgainIsShownOnceAndLoggedEachTime)
+{
+    Env env;
+    TavrMessageBoxScript boxes;
+    const std::string words = "Element TAVRDOMAIN, attribute UDPDrv: the value \"99999\" is ";
+    for (int read = 0; read < 3; ++read) {
+        CConfigDomain d;
+        d.XMLLoadStr("<TAVRDOMAIN UDPDrv=\"99999\"/>");
+        EXPECT_EQ(d.UDPDrv, 0);
+    }
+    EXPECT_GE(env.LogWith(words).size(), 1u);
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
 // The gateways and the allowed addresses are read whole as well: "300.1.2.3" is no gateway
 // 44.1.2.3; each is told and kept as the server held it.
 TEST(ConfigDomain, AddressesPastTheirOctetsAreToldAndKeptAsWritten)

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace TAVRDomain {
 
@@ -35,11 +38,19 @@ bool IsElem(const xmlNode* n, const char* name)
 
 // A value of the document outside its field (a port past 65535, an address past its
 // octets, a choice past its list) or with letters after it is told in the error log and on
-// screen, and read as the field's absent value.
+// screen, and read as the field's absent value. The document is read again at every save
+// and its read-back: the same value is shown once in the program's run, and logged.
 void TellRefused(const DBString& words)
 {
+    static std::mutex s_Lock;
+    static std::set<std::wstring> s_Shown;
+    bool show = false;
+    {
+        std::lock_guard<std::mutex> hold(s_Lock);
+        show = s_Shown.insert(words.c_str()).second;
+    }
     if (CErrLog* log = MerovaxBadLog())
-        log->Put(words, true);
+        log->Put(words, show);
 }
 
 }  // namespace
