@@ -371,3 +371,34 @@ TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
     EXPECT_EQ(Attr(saved, "<TabLinkVUV", "GTW2"), "1.2.3.999");
     EXPECT_EQ(Attr(saved, "<TabLinkVUV", "GTW3"), "10.0.0.9");
 }
+
+// The converter's own levels and network key: one outside its field is told (the key's text
+// never, it carries the key) and kept as the server held it until it is given a value.
+TEST(BusControllerConfig, ConvertersLevelsAndKeyOutsideTheirFieldsAreKeptAsWritten)
+{
+    Env env;
+    const std::string badKey = "0123456789ABCDEZ";
+    TellingDisp disp;
+    CPultVUV pult(&disp);
+    pult.Load(1, 5, ("<TabLinkVUV VolumIn=\"16\" VolumOut=\"-1\" KeyNet=\"" + badKey + "\"/>").c_str());
+    EXPECT_EQ(pult.VolumIn, 0);
+    EXPECT_EQ(pult.VolumOut, 0);
+    EXPECT_FALSE(pult.IsKeySet());
+    ASSERT_EQ(disp.told.size(), 3u);
+    for (const std::wstring& w : disp.told)
+        EXPECT_EQ(w.find(DBString(badKey).c_str()), std::wstring::npos) << "the key's text is not shown";
+    std::string saved;
+    pult.Save(saved);
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "VolumIn"), "16");
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "VolumOut"), "-1");
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "KeyNet"), badKey);
+
+    pult.VolumIn = 5;
+    CSlot::GenKeyNet("phrase", pult.KeyNet);
+    pult.Save(saved);
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "VolumIn"), "5");
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "VolumOut"), "-1");
+    const std::string key = Attr(saved, "<TabLinkVUV", "KeyNet");
+    EXPECT_EQ(key.size(), 16u);
+    EXPECT_NE(key, badKey);
+}

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,18 @@ TEST_F(FramePassw, InstallationDefault)
     store->Write("/Passw/DefaultPassw", wxString::FromUTF8(CLocalPassw::Hash("site-42")));
     EXPECT_TRUE(VerifyLocalPassword(CLocalPassw::s_KeyAdmin, "site-42"));
     EXPECT_FALSE(VerifyLocalPassword(CLocalPassw::s_KeyAdmin, "731905"));
+}
+
+// A hash written by hand (or by another tool) may carry its salt and digest in capitals.
+TEST_F(FramePassw, HashDigitsInEitherLetterCase)
+{
+    std::string hash = CLocalPassw::Hash("pass731");
+    const size_t salt = hash.find('$', hash.find('$') + 1);
+    ASSERT_NE(salt, std::string::npos);
+    for (size_t i = salt; i < hash.size(); ++i)
+        hash[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(hash[i])));
+    EXPECT_TRUE(CLocalPassw::Matches(hash, "pass731")) << hash;
+    EXPECT_FALSE(CLocalPassw::Matches(hash, "pass732"));
 }
 
 TEST_F(FramePassw, DamagedValuesMatchNothing)

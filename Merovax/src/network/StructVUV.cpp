@@ -24,26 +24,6 @@ using X = TAVRCloud::CNodeXML;
 const char* const E = "TabLinkVUV";
 const char* const L = "LinkVUV";
 
-// A dotted IPv4 address read whole; one that is none is told by name on the driver's log
-// and kept in `unread`, so that a save leaves its text as the server held it.
-CIpAddr LoadAddr(xmlNode* e, const char* element, const char* attr, CDisp* disp, std::vector<std::string>& unread)
-{
-    CIpAddr ip;
-    DBString words;
-    if (!X::XMLLoadIPv4(e, element, attr, ip.m_Value, &words))
-    {
-        unread.emplace_back(attr);
-        if (disp != nullptr)
-            disp->PutLog(words.c_str(), true);
-    }
-    return ip;
-}
-
-bool Unread(const std::vector<std::string>& unread, const char* attr)
-{
-    return std::find(unread.begin(), unread.end(), attr) != unread.end();
-}
-
 void UpdateAddr(xmlNode* e, const CIpAddr& ip, const char* element, const char* attr)
 {
     X::XMLUpdateString(e, ip.GetString(), element, attr);
@@ -148,9 +128,9 @@ void CMParamVUV::XMLUpdate()
     if (pult != nullptr)
         lock = std::unique_lock<std::recursive_mutex>(pult->m_LockXML);
     xmlNode* e = m_pLink->m_pElem;
-    if (!m_pLink->KeepsUnread("DynIP", DynIP.m_Value == 0))
+    if (!m_pLink->m_Unread.Keeps("DynIP", DynIP.m_Value == 0))
         UpdateAddr(e, DynIP, L, "DynIP");
-    if (!m_pLink->KeepsUnread("DynPort", DynPort.GetValue() == 0))
+    if (!m_pLink->m_Unread.Keeps("DynPort", DynPort.GetValue() == 0))
         X::XMLUpdateInteger(e, static_cast<int>(DynPort.GetValue()), L, "DynPort", false);
     X::XMLUpdateBool(e, IsDyn, L, "IsDyn", false);
     X::XMLUpdateInteger(e, NumRec, L, "NumRec", false);
@@ -201,18 +181,27 @@ void CPultVUV::Load(int um, int slot, const char* text)
     m_pSlot->m_TabLinkVUV.XMLPostLoad();
 }
 
+// What the document held and could not be read is told on the driver's log, and kept as the
+// server held it until its field is given a value.
+void CPultVUV::TellRefused(const DBString& words) const
+{
+    if (m_pDisp != nullptr)
+        m_pDisp->PutLog(words.c_str(), true);
+}
+
 // The converter's levels are each one of 0...15, as the driver's.
 int CPultVUV::LoadLevel(xmlNode* e, const char* attribute)
 {
-    int v = 0;
-    DBString words;
-    if (!X::XMLLoadNumber(e, E, attribute, 0, 15, 0, v, &words))
-    {
-        m_Unread.emplace_back(attribute);
-        if (m_pDisp != nullptr)
-            m_pDisp->PutLog(words.c_str(), true);
-    }
-    return v;
+    return m_Unread.Number(e, E, attribute, 0, 15, 0, [this](const DBString& words) { TellRefused(words); });
+}
+
+// A dotted IPv4 address read whole.
+CIpAddr CPultVUV::LoadAddr(xmlNode* e, const char* attribute)
+{
+    CIpAddr ip;
+    ip.m_Value = static_cast<std::uint32_t>(
+        m_Unread.Address(e, E, attribute, 0, [this](const DBString& words) { TellRefused(words); }));
+    return ip;
 }
 
 void CPultVUV::XMLLoadParam()
@@ -229,7 +218,7 @@ void CPultVUV::XMLLoadParam()
     NoLimitLink = X::XMLLoadBool(e, E, "NoLimitLink", false);
     TypVoiceCnv = X::XMLLoadInteger(e, E, "TypVoiceCnv", 0);
     Port = X::XMLLoadString(e, E, "Port", true);
-    m_Unread.clear();
+    m_Unread.Clear();
     VolumIn = LoadLevel(e, "VolumIn");
     VolumOut = LoadLevel(e, "VolumOut");
     VolumInS = X::XMLLoadInteger(e, E, "VolumInS", 0);
@@ -238,20 +227,17 @@ void CPultVUV::XMLLoadParam()
     EnableProt1 = X::XMLLoadBool(e, E, "EnableProt1", false);
     EnableProt2 = X::XMLLoadBool(e, E, "EnableProt2", false);
     EnableProt3 = X::XMLLoadBool(e, E, "EnableProt3", false);
-    GTW2 = LoadAddr(e, E, "GTW2", m_pDisp, m_Unread);
-    GTW3 = LoadAddr(e, E, "GTW3", m_pDisp, m_Unread);
+    GTW2 = LoadAddr(e, "GTW2");
+    GTW3 = LoadAddr(e, "GTW3");
     IntervalAnons = X::XMLLoadInteger(e, E, "IntervalAnons", 0);
     IntervalAnonsSec = X::XMLLoadInteger(e, E, "IntervalAnonsSec", 0);
     if (!SetKeyText(X::XMLLoadString(e, E, "KeyNet", true).ToStr()))
     {
         // The text is not shown: it carries the key.
-        m_Unread.emplace_back("KeyNet");
-        if (m_pDisp != nullptr)
-        {
-            DBString words;
-            words.Format(_S_(41426).c_str(), DBString(E).c_str(), L"KeyNet");
-            m_pDisp->PutLog(words.c_str(), true);
-        }
+        m_Unread.Refused("KeyNet");
+        DBString words;
+        words.Format(_S_(41426).c_str(), DBString(E).c_str(), L"KeyNet");
+        TellRefused(words);
     }
     if (TotInterf < 1)
         TotInterf = 1;
@@ -316,23 +302,21 @@ void CPultVUV::XMLUpdateParam()
     X::XMLUpdateBool(e, NoLimitLink, E, "NoLimitLink", false);
     X::XMLUpdateInteger(e, TypVoiceCnv, E, "TypVoiceCnv", false);
     X::XMLUpdateString(e, Port, E, "Port");
-    if (VolumIn != 0 || !Unread(m_Unread, "VolumIn"))
-        X::XMLUpdateInteger(e, VolumIn, E, "VolumIn", false);
-    if (VolumOut != 0 || !Unread(m_Unread, "VolumOut"))
-        X::XMLUpdateInteger(e, VolumOut, E, "VolumOut", false);
+    m_Unread.UpdateInteger(e, VolumIn, 0, E, "VolumIn", false);
+    m_Unread.UpdateInteger(e, VolumOut, 0, E, "VolumOut", false);
     X::XMLUpdateInteger(e, VolumInS, E, "VolumInS", false);
     X::XMLUpdateInteger(e, VolumOutS, E, "VolumOutS", false);
     X::XMLUpdateInteger(e, TotInterf, E, "TotInterf", false);
     X::XMLUpdateBool(e, EnableProt1, E, "EnableProt1", false);
     X::XMLUpdateBool(e, EnableProt2, E, "EnableProt2", false);
     X::XMLUpdateBool(e, EnableProt3, E, "EnableProt3", false);
-    if (GTW2.m_Value != 0 || !Unread(m_Unread, "GTW2"))
+    if (!m_Unread.Keeps("GTW2", GTW2.m_Value == 0))
         UpdateAddr(e, GTW2, E, "GTW2");
-    if (GTW3.m_Value != 0 || !Unread(m_Unread, "GTW3"))
+    if (!m_Unread.Keeps("GTW3", GTW3.m_Value == 0))
         UpdateAddr(e, GTW3, E, "GTW3");
     X::XMLUpdateInteger(e, IntervalAnons, E, "IntervalAnons", false);
     X::XMLUpdateInteger(e, IntervalAnonsSec, E, "IntervalAnonsSec", false);
-    if (IsKeySet() || !Unread(m_Unread, "KeyNet"))
+    if (!m_Unread.Keeps("KeyNet", !IsKeySet()))
         X::XMLUpdateString(e, key, E, "KeyNet");
 }
 

@@ -12,6 +12,7 @@
 // the installation's base key of slots, its second half random, so the text changes on every
 // save although the key does not.
 
+#include "base/NodeXML.h"
 #include "bus/Disp.h"
 
 #include <mutex>
@@ -89,6 +90,8 @@ public:
     // False for a text that is neither empty nor 16 hexadecimal digits: the key stays unset.
     bool SetKeyText(const std::string& text);
     int LoadLevel(xmlNode* e, const char* attribute);
+    CIpAddr LoadAddr(xmlNode* e, const char* attribute);
+    void TellRefused(const DBString& words) const;
 
     std::recursive_mutex m_LockXML;
     CSlot* m_pSlot = nullptr;
@@ -112,7 +115,7 @@ public:
     CIpAddr GTW3;
     // The gateways the document held that were no addresses (told at the load): a save
     // leaves their text while they hold none.
-    std::vector<std::string> m_Unread;
+    TAVRCloud::CUnreadAttrs m_Unread;
     int IntervalAnons = 1;
     int IntervalAnonsSec = 20;
     unsigned char KeyNet[4] = {};

@@ -1,5 +1,6 @@
 #include "frame/LocalPassw.h"
 
+#include "text/NumberText.h"
 #include "ui/ConfigFile.h"
 
 #include <openssl/crypto.h>
@@ -10,6 +11,7 @@
 #include <wx/fileconf.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 wxConfigBase* CLocalPassw::s_Store = nullptr;
@@ -33,25 +35,11 @@ std::string ToHex(const unsigned char* p, size_t n)
 
 bool FromHex(const std::string& s, std::vector<unsigned char>& out)
 {
-    if (s.size() % 2 != 0)
+    // Any even number of digits: the salt's length is the stored text's.
+    std::vector<unsigned char> bytes(s.size() / 2);
+    if (!ReadHexBytes(s, bytes.data(), bytes.size()))
         return false;
-    out.clear();
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < s.size(); i += 2)
-    {
-        const int hi = nibble(s[i]), lo = nibble(s[i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out.push_back(static_cast<unsigned char>(hi << 4 | lo));
-    }
+    out = std::move(bytes);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "file/ReadFile.h"
 
 #include "base/ErrorXML.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -276,17 +277,6 @@ void Load(KeysCache& c, const char* name)
     c.loaded = true;
 }
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 void CInstallKeys::Get(const char* name, std::uint8_t* out, size_t len)
@@ -302,12 +292,11 @@ void CInstallKeys::Get(const char* name, std::uint8_t* out, size_t len)
     if (text.empty() || text.size() % 2 != 0)
         FailBroken(IDS_KEYS_ODD_HEX, name, c.file, {});
     for (char ch : text)
-        if (HexDigit(ch) < 0)
+        if (HexDigitValue(ch) < 0)
             FailBroken(IDS_KEYS_NOT_HEX, name, c.file, {});
     if (text.size() / 2 != len)
         FailBroken(IDS_KEYS_LENGTH, name, c.file, {std::to_string(text.size() / 2), std::to_string(len)});
-    for (size_t i = 0; i < len; ++i)
-        out[i] = static_cast<std::uint8_t>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+    ReadHexBytes(text, out, len);  // whole digits of the length asked for: read
 }
 
 std::vector<std::uint8_t> CInstallKeys::Get(const char* name, size_t len)

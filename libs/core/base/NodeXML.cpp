@@ -305,7 +305,7 @@ bool CUnreadAttrs::Has(const char* attribute) const
 void CUnreadAttrs::UpdateInteger(xmlNode* node, int value, int def, const char* element, const char* attribute,
                                  bool always) const
 {
-    if (value == def && Has(attribute))
+    if (Keeps(attribute, value == def))
         return;
     CNodeXML::XMLUpdateInteger(node, value, element, attribute, always);
 }
@@ -313,7 +313,7 @@ void CUnreadAttrs::UpdateInteger(xmlNode* node, int value, int def, const char* 
 void CUnreadAttrs::UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute,
                             bool always) const
 {
-    if (value == def && Has(attribute))
+    if (Keeps(attribute, value == def))
         return;
     CNodeXML::XMLUpdateIP(node, value, element, attribute, always);
 }

@@ -139,6 +139,9 @@ public:
     // while its field holds what the refusal left in it.
     void Refused(const char* attribute) { m_Names.emplace_back(attribute); }
     bool Has(const char* attribute) const;
+    // True when `attribute` was refused on reading and its field still holds nothing of
+    // its own (`unset`): a save leaves its text as it was written.
+    bool Keeps(const char* attribute, bool unset) const { return unset && Has(attribute); }
     // XMLUpdateIP, but for an attribute refused on reading whose field still holds `def`.
     void UpdateIP(xmlNode* node, int value, int def, const char* element, const char* attribute, bool always) const;
     // XMLUpdateInteger, but for an attribute refused on reading whose field still holds `def`.

@@ -618,11 +618,11 @@ void CLinkVUV::XMLUpdate()
     // What the document held and could not be read stays as it was written until the
     // field is given a value of its own.
     auto number = [&](int value, const char* attribute) {
-        if (!KeepsUnread(attribute, value == 0))
+        if (!m_Unread.Keeps(attribute, value == 0))
             X::XMLUpdateInteger(m_pElem, value, E, attribute, false);
     };
     auto address = [&](const CIpAddr& ip, const char* attribute) {
-        if (!KeepsUnread(attribute, ip.m_Value == 0))
+        if (!m_Unread.Keeps(attribute, ip.m_Value == 0))
             X::XMLUpdateString(m_pElem, ip.GetString(), E, attribute);
     };
     number(m_Number, "Number");
@@ -644,13 +644,9 @@ void CLinkVUV::XMLLoad(xmlNode* element)
 {
     const char* E = "LinkVUV";
     m_pElem = element;
-    m_Unread.clear();
+    m_Unread.Clear();
     // Links are numbered 0..16 within their slot; the number names the link in what is told.
-    int number = 0;
-    DBString refused;
-    if (!X::XMLLoadNumber(element, E, "Number", 0, 16, 0, number, &refused))
-        Unread("Number", refused);
-    m_Number = number;
+    m_Number = m_Unread.Number(element, E, "Number", 0, 16, 0, [this](const DBString& words) { Tell(words); });
     m_UM = LoadNumber(element, "UM", 0, 255);
     m_Slot = LoadNumber(element, "Slot", 0, 255);
     m_IP = LoadAddress(element, "IP");
@@ -666,9 +662,8 @@ void CLinkVUV::XMLLoad(xmlNode* element)
 // A value outside its field is refused with a word naming the link, and its text stays in
 // the document (XMLUpdate leaves it while the field holds nothing of its own): it is never
 // wrapped into another address or port, nor saved back as one.
-void CLinkVUV::Unread(const char* attribute, const DBString& words)
+void CLinkVUV::Tell(const DBString& words) const
 {
-    m_Unread.emplace_back(attribute);
     if (CDisp* disp = m_pTab != nullptr ? DispOf(m_pTab->m_pSlot) : nullptr)
         disp->PutLog(words.c_str(), true);
 }
@@ -680,30 +675,16 @@ std::string CLinkVUV::ElementName() const
 
 int CLinkVUV::LoadNumber(xmlNode* element, const char* attribute, int lo, int hi)
 {
-    int v = 0;
-    DBString words;
-    if (!X::XMLLoadNumber(element, ElementName().c_str(), attribute, lo, hi, 0, v, &words))
-        Unread(attribute, words);
-    return v;
+    return m_Unread.Number(element, ElementName().c_str(), attribute, lo, hi, 0,
+                           [this](const DBString& words) { Tell(words); });
 }
 
 CIpAddr CLinkVUV::LoadAddress(xmlNode* element, const char* attribute)
 {
     CIpAddr ip;
-    DBString words;
-    if (!X::XMLLoadIPv4(element, ElementName().c_str(), attribute, ip.m_Value, &words))
-        Unread(attribute, words);
+    ip.m_Value = static_cast<std::uint32_t>(
+        m_Unread.Address(element, ElementName().c_str(), attribute, 0, [this](const DBString& words) { Tell(words); }));
     return ip;
-}
-
-bool CLinkVUV::KeepsUnread(const char* attribute, bool unset) const
-{
-    if (!unset)
-        return false;
-    for (const std::string& a : m_Unread)
-        if (a == attribute)
-            return true;
-    return false;
 }
 
 void CLinkVUV::XMLPostLoad()

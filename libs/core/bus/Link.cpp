@@ -55,27 +55,7 @@ DBString CMacAddr::GetString() const
 
 bool CMacAddr::SetString(const char* text)
 {
-    if (text == nullptr || std::strlen(text) != 12)
-        return false;
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    unsigned char out[6];
-    for (int i = 0; i < 6; ++i)
-    {
-        int h = hex(text[2 * i]), l = hex(text[2 * i + 1]);
-        if (h < 0 || l < 0)
-            return false;
-        out[i] = static_cast<unsigned char>(h * 16 + l);
-    }
-    std::memcpy(m_Addr, out, 6);
-    return true;
+    return text != nullptr && ReadHexBytes(text, m_Addr, sizeof m_Addr);
 }
 
 void CLinkNet::Clear()

@@ -13,6 +13,7 @@
 
 #include <libxml/tree.h>
 
+#include "base/NodeXML.h"
 #include "bus/Dev.h"
 #include "text/DBString.h"
 
@@ -135,10 +136,10 @@ public:
     bool m_Received = false;  // the record was read from the controller's memory
     // Attributes of its element that held no value of their field when it was loaded (told
     // in the log); a save leaves their text as it was while the field holds nothing.
-    std::vector<std::string> m_Unread;
+    TAVRCloud::CUnreadAttrs m_Unread;
 
 private:
-    void Unread(const char* attribute, const DBString& words);
+    void Tell(const DBString& words) const;
     std::string ElementName() const;
 
 public:
@@ -177,9 +178,6 @@ public:
     // log with the link named, and kept in m_Unread.
     int LoadNumber(xmlNode* element, const char* attribute, int lo, int hi);
     CIpAddr LoadAddress(xmlNode* element, const char* attribute);
-    // True when `attribute` could not be read at the load and its field still holds
-    // nothing (`unset`): its text in the element is kept as it was.
-    bool KeepsUnread(const char* attribute, bool unset) const;
     void XMLPostLoad();
 };
 

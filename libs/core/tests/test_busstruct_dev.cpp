@@ -227,9 +227,13 @@ TEST(LinkAddr, IpAddrPortAndMac)
     EXPECT_FALSE(mac.SetString("00:1a:2b:3c:4d:5e"));
     EXPECT_FALSE(mac.SetString("001a2b3c4d5g"));
     EXPECT_FALSE(mac.SetString("001a2b3c4d5"));
+    EXPECT_FALSE(mac.SetString("001a2b3c4d5e0"));
+    EXPECT_FALSE(mac.SetString("-01a2b3c4d5e"));
     EXPECT_EQ(mac.GetString(), DBString("000000000000"));
     ASSERT_TRUE(mac.SetString("001a2b3c4d5e"));
     EXPECT_EQ(mac.GetString(), DBString("001A2B3C4D5E"));
+    ASSERT_TRUE(mac.SetString("A0B1C2D3E4F5"));
+    EXPECT_EQ(mac.GetString(), DBString("A0B1C2D3E4F5"));
 }
 
 TEST(LinkAddr, LinkTables)

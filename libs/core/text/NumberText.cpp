@@ -211,18 +211,20 @@ bool ReadIPAddress(std::wstring_view text, in6_addr& address)
     return Narrow(text, bytes) && ReadIPAddress(std::string_view(bytes), address);
 }
 
+int HexDigitValue(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 bool ReadHexBytes(std::string_view text, unsigned char* out, size_t count)
 {
     if (text.size() != 2 * count)
         return false;
-    const auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
     for (const char c : text)
-        if (digit(c) < 0)
+        if (HexDigitValue(c) < 0)
             return false;
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<unsigned char>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
+        out[i] = static_cast<unsigned char>(HexDigitValue(text[2 * i]) << 4 | HexDigitValue(text[2 * i + 1]));
     return true;
 }
 

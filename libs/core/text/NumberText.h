@@ -67,6 +67,9 @@ bool ReadIPv4(std::wstring_view text, std::uint32_t& address);
 bool ReadIPAddress(std::string_view text, in6_addr& address);
 bool ReadIPAddress(std::wstring_view text, in6_addr& address);
 
+// The value of one hexadecimal digit (either letter case), -1 for any other character.
+int HexDigitValue(char c);
+
 // Exactly 2 * `count` hexadecimal digits (either letter case), each pair one byte, first byte
 // first: no sign, blank or "0x", nothing shorter or longer; refused: false, `out` as it was.
 bool ReadHexBytes(std::string_view text, unsigned char* out, size_t count);

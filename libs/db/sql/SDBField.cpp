@@ -3,6 +3,7 @@
 #include "sql/SDBApp.h"
 
 #include "base/Utils.h"
+#include "text/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -358,8 +359,8 @@ void SDBField::truncate()
         const size_t n = have / 2;
         unsigned char* b = m_Buf.get();
         for (size_t k = 0; k < n; ++k) {
-            const int hi = SDBHexDigit(b[2 * k]);
-            const int lo = SDBHexDigit(b[2 * k + 1]);
+            const int hi = HexDigitValue(b[2 * k]);
+            const int lo = HexDigitValue(b[2 * k + 1]);
             unsigned char v = 0;
             if (hi >= 0)
                 v = lo >= 0 ? static_cast<unsigned char>(hi * 16 + lo) : static_cast<unsigned char>(hi);

@@ -3,6 +3,7 @@
 #include "sql/SDBOper.h"
 
 #include "sql/SDBApp.h"
+#include "text/NumberText.h"
 
 #include <cstring>
 #include <cwctype>
@@ -301,8 +302,8 @@ int SDBOper::GetRemoteSel(unsigned char* buffer, int size)
                 return tooLong();
             unsigned char* b = f->m_Buf.get();
             for (int k = 0; k < L; ++k) {
-                const int hi = SDBHexDigit(b[2 * k]);
-                const int lo = SDBHexDigit(b[2 * k + 1]);
+                const int hi = HexDigitValue(b[2 * k]);
+                const int lo = HexDigitValue(b[2 * k + 1]);
                 b[k] = hi < 0 ? 0 : static_cast<unsigned char>(lo < 0 ? hi : hi * 16 + lo);
             }
             PutU16(buffer + pos, static_cast<unsigned>(L));

@@ -158,17 +158,6 @@ size_t SDBWholeUtf8(const unsigned char* p, size_t n)
     return back + 1 >= need ? n : k - 1;
 }
 
-int SDBHexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool SDBToUtf16(const std::wstring& text, std::u16string& out)
 {
     out.clear();

@@ -87,9 +87,6 @@ DBString SDBQuote(const DBString& text, bool national);
 // had to cut to its buffer).
 size_t SDBWholeUtf8(const unsigned char* p, size_t n);
 
-// The value of a hexadecimal digit, -1 for any other character.
-int SDBHexDigit(unsigned char c);
-
 // UTF-16 with surrogate pairs. False (and `out` incomplete) when the text holds a lone
 // surrogate, a code above U+10FFFF or NUL.
 bool SDBToUtf16(const std::wstring& text, std::u16string& out);
