@@ -55,4 +55,6 @@ enum : unsigned short
     // cannot be written): the refusal's first words, and what to check after the reason.
     IDS_CACHE_NOT_SAVED = 3450,
     IDS_CACHE_NOT_SAVED_CHECK = 3451,
+    // The list of connections could not be written at a connect: the connect goes on.
+    IDS_LIST_NOT_SAVED_GOES_ON = 3452,
 };

@@ -342,6 +342,7 @@ void QuillonMoreENU_rc()
     Insert(IDS_CACHE_NO_TEAM, "The file holds no structure of the server");
     Insert(IDS_CACHE_NOT_SAVED, "Not connected: the server's structure could not be saved to the file");
     Insert(IDS_CACHE_NOT_SAVED_CHECK, "Free some space on the disk or check that the folder can be written to, then connect again.");
+    Insert(IDS_LIST_NOT_SAVED_GOES_ON, "The connection goes on, but the list of connections keeps its earlier choice. Free some space on the disk or check that the folder can be written to.");
     Insert(IDS_SQL_LINK_OVERDUE, "The link to the dispatch server %s loses or delays answers: the report's data were already %d s late, and the fetch was stopped. Check the link to the server and run the report again.");
     Insert(IDS_TRANSIT_MARK, "transit");
     Insert(IDS_CACHE_SET_ASIDE, "The saved structure of the server is damaged and cannot be read; it was set aside as %s, and the structure was fetched from the server again.");

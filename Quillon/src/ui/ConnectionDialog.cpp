@@ -299,11 +299,16 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
         ConnectRules::RememberUser(*e, toDBString(m_User));
         e->XMLUpdate();
         core.m_Connects.XMLUpdate();
-        core.m_Connects.XMLSaveFile(ListFile());
     } catch (const ErrorXML& err) {
-        // The list kept on disk is the old one; the person learns why the new one is not.
         core.m_ErrorLog.PutErr(err.m_Text.c_str(), err.m_Code, true);
         return;
+    }
+    try {
+        core.m_Connects.XMLSaveFile(ListFile());
+    } catch (const ErrorXML& err) {
+        // The list only remembers the choice: a full disk or a folder that cannot be
+        // written keeps the old list on disk, is told with its reason, and the connect goes on.
+        core.m_ErrorLog.PutErr((err.m_Text + L"\n" + _S_(IDS_LIST_NOT_SAVED_GOES_ON)).c_str(), err.m_Code, true);
     }
     m_Connect->Disable();
     m_New->Disable();

@@ -153,6 +153,36 @@ TEST_F(Windows, ConnectingOpensTheMainWindowWithItsTitleAndKeepAlive)
     EXPECT_EQ(boxes.Calls()[toldBefore - 1].text, _W_(3191));
 }
 
+// The list of connections only remembers the choice: when it cannot be written at the
+// connect (a full disk, a folder in its place), that is told with its reason and the connect
+// goes on; the connect was refused with the writer's words alone.
+TEST_F(Windows, AListThatCannotBeWrittenIsToldAndTheConnectGoesOn)
+{
+    StandIn stand;
+    WriteList(stand.Port());
+    const std::string list = QuillonCore::GetPath(QuillonCore::pathConsoleEtc) + "ConnectionList.xml";
+    auto* d = new ConnectionDialog();
+    d->CallAfter([&] {
+        // Read at the start; a folder now stands where it would be written.
+        std::filesystem::remove(list);
+        std::filesystem::create_directory(list);
+        d->m_PasswordField->SetValue("secret-7");
+        Click(d->m_Connect);
+    });
+    TavrMessageBoxScript boxes;
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    MainFrame* frame = d->Frame();
+    d->Destroy();
+    ASSERT_NE(frame, nullptr) << "the connect did not go on";
+    bool told = false;
+    for (const auto& call : boxes.Calls())
+        told = told || (call.text.Contains(list) && call.text.Contains(_W_(IDS_LIST_NOT_SAVED_GOES_ON)));
+    EXPECT_TRUE(told) << boxes.LastText();
+    EXPECT_TRUE(std::filesystem::is_directory(list));
+    frame->Destroy();
+    std::filesystem::remove(list);
+}
+
 TEST_F(Windows, TheServerClosingTheLinkIsToldBeforeTheProgramEnds)
 {
     StandIn stand;
