@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             channels[kind & 1].SetExecute();
         CMesDisp mes;
         if (mes.Assign(bytes, static_cast<int>(n)))
-            AskSQL::Take(channels, mes);
+            AskSQL::Take(channels, mes, std::chrono::steady_clock::time_point{});
     });
     for (AskSQL& a : channels)
     {
