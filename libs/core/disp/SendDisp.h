@@ -184,8 +184,12 @@ public:
         int Owed();
         void Clear();
         int Count();
-        // Tests give their own clock; the steady clock otherwise.
-        void SetClock(Clock clock) { m_Clock = std::move(clock); }
+        // Tests give their own clock, also while the link runs; the steady clock otherwise.
+        void SetClock(Clock clock)
+        {
+            std::lock_guard lk(m_Mutex);
+            m_Clock = std::move(clock);
+        }
 
     private:
         // A busy link wraps its idents well within the horizon, and a poll repeats its
@@ -356,15 +360,21 @@ public:
     CReplyForSend& Replies() { return m_Reply; }
     // The repeat filter of repeated packets (tests replace its clock).
     CInputDrops& Repeats() { return m_Repeats; }
-    // Tests give the resend horizon's clock (repeats and gaps); the steady clock otherwise.
+    // Tests give the resend horizon's clock (repeats and gaps), also while the session's
+    // threads run; the steady clock otherwise.
     void SetSteadyClock(CReplyForSend::Clock clock)
     {
         m_Reply.SetClock(clock);
+        std::lock_guard lk(m_SteadyLock);
         m_Steady = std::move(clock);
+        m_HasSteady.store(static_cast<bool>(m_Steady), std::memory_order_release);
     }
     // Now on the resend horizon's clock: when a packet went, when a skip was found.
     std::chrono::steady_clock::time_point SteadyNow() const
     {
+        if (!m_HasSteady.load(std::memory_order_acquire))
+            return std::chrono::steady_clock::now();
+        std::lock_guard lk(m_SteadyLock);
         return m_Steady ? m_Steady() : std::chrono::steady_clock::now();
     }
     const DBGUID& ConnectGuid() const { return m_Guid; }
@@ -433,6 +443,8 @@ protected:
     std::mutex m_GapMutex;
     CIdentGaps m_Gaps;      // idents the peer skipped, under m_GapMutex
     CReplyForSend::Clock m_Steady;
+    mutable std::mutex m_SteadyLock;
+    std::atomic<bool> m_HasSteady{false};
     // What the owed acknowledgement answers (receiving thread): any packet, and one that
     // was handled or written to the packet log.
     bool m_OwedAny = false;
