@@ -79,6 +79,10 @@ bool Application::OnInit()
 
 bool Application::Start(const std::vector<std::string>& args)
 {
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the loader ends as its close
+    // ends it, from its start-up box on: mid-update, no programmer is started any more and
+    // those writing a device finish first.
+    CAppStartUI::EndOnSignals();
     g_StringENU = false;
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();
