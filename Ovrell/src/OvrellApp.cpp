@@ -112,15 +112,20 @@ bool Application::Start(const std::vector<std::string>& args)
     InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); });
-    if (CAppStartUI::RefuseArgs(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); }))
+    if (CAppStartUI::RefuseArgs(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); })) {
+        core->badLog.PutUtf8("Stop");
         return false;
+    }
     return true;
 }
 
 int Application::OnExit()
 {
-    if (core)
+    if (core) {
         core->Shutdown();
+        // The log's last line says the loader ended by its own way out, not by a kill.
+        core->badLog.PutUtf8("Stop");
+    }
     if (wxConfigBase* c = wxConfigBase::Get(false))
         c->Flush();
     return 0;
