@@ -39,6 +39,9 @@ bool FennorApp::OnInit()
     g_StringENU = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, App);
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the program ends as its close
+    // ends it, from its start-up box on, with the logs' stop line written.
+    CAppStartUI::EndOnSignals();
     CAppStart::InitXml(foo);
 
     m_Settings = std::make_unique<FennorSettings>();

@@ -5,6 +5,7 @@
 #include "FennorRes.h"
 
 #include "text/StringTable.h"
+#include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -171,7 +172,15 @@ void FennorDialog::OnClose(wxCloseEvent& /*event*/)
     const FennorSettings& settings = wxGetApp().Settings();
     const FennorSettings::typCloseAsk ask = settings.CloseQuestion(SaveAll());
     FennorSettings::typAnswer answer = FennorSettings::typAnswer::Yes;
-    if (ask == FennorSettings::typCloseAsk::SaveChanges)
+    if (CAppStartUI::EndSignalled()) {
+        // Ended by a signal, nobody is there to answer: a choice not saved stays unsaved,
+        // as a "No" would leave it, and the log says so.
+        if (ask == FennorSettings::typCloseAsk::SaveChanges) {
+            answer = FennorSettings::typAnswer::No;
+            if (CBadLog* log = wxGetApp().BadLog())
+                log->Put(L"End asked: the changes were not saved", false);
+        }
+    } else if (ask == FennorSettings::typCloseAsk::SaveChanges)
         answer = ToAnswer(TavrMessageBox(_W_(IDS_SAVE_CHANGES), FennorApp::App,
                                          wxYES_NO | wxCANCEL | wxICON_QUESTION, this));
     else if (ask == FennorSettings::typCloseAsk::FinishAnyway)

@@ -53,6 +53,10 @@ bool KordaleApp::OnInit()
     g_StringENU = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, App);
+    // Asked to end by the session or a service manager (SIGTERM, SIGINT, SIGHUP), the program
+    // ends as its frame's close ends it: the links closed, the logs written out, the shared
+    // block removed. From its first box on: a refusal box at start is answered as its OK.
+    CAppStartUI::EndOnSignals([](int) { wxGetApp().AskToEnd(); });
     CAppStart::InitXml(foo);
     m_PidText = " PID: " + std::to_string(static_cast<long>(syscall(SYS_gettid)));
     m_Params = KordaleParams();
@@ -164,11 +168,10 @@ bool KordaleApp::OnInit()
     m_Poll = std::make_unique<wxTimer>();
     m_Poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerAddNext(); });
     m_Poll->Start(200);
-
-    // Asked to end by the session or a service manager, the program ends as its frame's
-    // close ends it: the links closed, the logs written out, the shared block removed.
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        SetSignalHandler(sig, [](int) { wxGetApp().AskToEnd(); });
+    // An end asked in a box on the way here (one the start went on after) ends the frame
+    // as soon as the loop runs.
+    if (m_EndAsked)
+        CallAfter([] { wxGetApp().EndWhenAsked(); });
     return true;
 }
 

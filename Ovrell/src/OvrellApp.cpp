@@ -79,6 +79,10 @@ bool Application::OnInit()
 
 bool Application::Start(const std::vector<std::string>& args)
 {
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the loader ends as its close
+    // ends it, from its start-up box on: mid-update, no programmer is started any more and
+    // those writing a device finish first.
+    CAppStartUI::EndOnSignals();
     g_StringENU = false;
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();
@@ -108,15 +112,20 @@ bool Application::Start(const std::vector<std::string>& args)
     InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); });
-    if (CAppStartUI::RefuseArgs(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); }))
+    if (CAppStartUI::RefuseArgs(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); })) {
+        core->badLog.PutUtf8("Stop");
         return false;
+    }
     return true;
 }
 
 int Application::OnExit()
 {
-    if (core)
+    if (core) {
         core->Shutdown();
+        // The log's last line says the loader ended by its own way out, not by a kill.
+        core->badLog.PutUtf8("Stop");
+    }
     if (wxConfigBase* c = wxConfigBase::Get(false))
         c->Flush();
     return 0;

@@ -66,6 +66,10 @@ bool ZandorApp::OnInit()
 {
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, "Zandor");
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the console ends as its Exit
+    // ends it, in the connect sheet or a reconnect dialog too (as their Cancel): the session
+    // closed, the logs' stop line written. The default action killed it in the middle.
+    CAppStartUI::EndOnSignals();
     CAppStart::InitXml(&CZandorCore::XmlError);
     EnableMenuImages();
 

@@ -103,6 +103,9 @@ bool MerovaxApp::OnInit()
     const std::string lang = CAppStartUI::SetLocales();
     // 2. The settings store of the connect page and the window size.
     CAppStartUI::SetNames(*this, App);
+    // Asked to end by the session (SIGTERM, SIGINT, SIGHUP), the configurator ends as its
+    // close ends it, from its start-up box on: the links stopped, the logs' stop line written.
+    CAppStartUI::EndOnSignals();
     // 3. libxml2, its messages into the error log.
     CAppStart::InitXml(foo);
     // 4. Defaults.

@@ -21,6 +21,7 @@
 #include "server/UnitSave.h"
 
 #include "base/ErrorXML.h"
+#include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -330,6 +331,16 @@ void MerovaxDialog::ShowAgain()
 void MerovaxDialog::OnClose(wxCloseEvent& /*event*/)
 {
     // The close request is never vetoed: not destroying the window keeps it open.
+    // Ended by a signal, nobody is there to answer: the changes not saved stay unsaved
+    // (nothing is written to the server that the user did not confirm), and the log says so.
+    if (CAppStartUI::EndSignalled())
+    {
+        if (!SaveAll() || !CSaveRules::NothingToSave(Marks()))
+            if (CBadLog* log = wxGetApp().BadLog())
+                log->Put(L"End asked: the changes were not saved", false);
+        Destroy();
+        return;
+    }
     if (!SaveAll())
     {
         if (TavrMessageBox(_W_(IDS_FINISH), MerovaxApp::App, wxYES_NO | wxICON_QUESTION, this) == wxYES)

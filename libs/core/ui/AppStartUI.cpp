@@ -164,6 +164,9 @@ wxString Caption(const char* application)
                                   : wxString();
 }
 
+// Set and read on the window thread: the toolkit runs our handlers from its loop.
+bool s_EndSignalled = false;
+
 void EndAsked(int)
 {
     TavrModalWindows::EndAllThen([] {
@@ -190,17 +193,26 @@ void EndAsked(int)
     });
 }
 
+void (*s_EndHandler)(int) = EndAsked;
+
 }  // namespace
 
-void CAppStartUI::EndOnSignals()
+bool CAppStartUI::EndSignalled() { return s_EndSignalled; }
+
+void CAppStartUI::EndOnSignals(void (*handler)(int))
 {
     if (wxTheApp == nullptr)
         return;
+    s_EndSignalled = false;
+    s_EndHandler = handler != nullptr ? handler : EndAsked;
     // The saves' watch goes in first and our handlers over it: a first save on another
     // thread would otherwise put it over ours, chained to the default action.
     CAtomicFile::WatchEndSignals();
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        wxTheApp->SetSignalHandler(sig, EndAsked);
+        wxTheApp->SetSignalHandler(sig, [](int signal) {
+            s_EndSignalled = true;
+            s_EndHandler(signal);
+        });
 }
 
 bool CAppStartUI::RefuseArgs(const char* application, const std::function<void(const DBString&)>& log)

@@ -82,5 +82,11 @@ public:
     // loops open now end first (as Cancel or their close button), then the top window is
     // asked to close (none: the main loop ends). Window thread, once the application object
     // is up; the default action of the signal killed the process in the middle of its work.
-    static void EndOnSignals();
+    // A program whose end has steps of its own names them as `handler`, run in place of the
+    // close of the top window (the saves' watch still goes in first).
+    static void EndOnSignals(void (*handler)(int) = nullptr);
+    // True once a signal has asked the program to end: a close that would ask the person
+    // (save the changes? end anyway?) takes the answer that ends without one, since nobody
+    // is there to give it and the session waits for the end.
+    static bool EndSignalled();
 };

@@ -127,8 +127,18 @@ protected:
     void Exit(wxDialog* dialog) override
     {
         Remove(dialog);
-        if (Running() == 0)
+        if (Running() == 0) {
+            m_EndRest = false;
             PostWhenNone();
+            return;
+        }
+        // The loops under the one that returned are ended in their turn, each once it is the
+        // innermost (see EndAll).
+        if (m_EndRest) {
+            wxWeakRef<wxWindow> except = m_EndExcept;
+            if (wxAppConsole* app = wxTheApp)
+                app->CallAfter([except] { TavrModalWindows::EndAll(except.get()); });
+        }
     }
 
     int FilterEvent(wxEvent& event) override
@@ -155,6 +165,11 @@ protected:
         }
         return Event_Skip;
     }
+
+public:
+    // An end of every loop in progress: the rest are ended as each returns.
+    bool m_EndRest = false;
+    wxWeakRef<wxWindow> m_EndExcept;
 
 private:
     std::vector<Entry> m_Entries;
@@ -375,20 +390,31 @@ void TavrModalWindows::EndAllThen(std::function<void()> then, const wxWindow* ex
 
 void TavrModalWindows::EndAll(const wxWindow* except)
 {
-    std::vector<Entry> all = Watch::Get().Entries();
+    // One loop at a time, the topmost first: the toolkit ends only the innermost loop, and a
+    // dialog under it told to end meanwhile would count as ended while its loop ran on (the
+    // console's connect sheet under its reconnect dialog held the end for ever). The next is
+    // ended when this one has returned (Watch::Exit).
+    Watch& watch = Watch::Get();
+    std::vector<Entry> all = watch.Entries();
     for (auto i = all.rbegin(); i != all.rend(); ++i) {
         wxTopLevelWindow* w = i->window.get();
         if (w == nullptr || w == except || !i->loop || w->IsBeingDeleted())
             continue;
         auto* dialog = wxDynamicCast(w, wxDialog);
         if (dialog != nullptr && dialog->IsModal()) {
+            watch.m_EndRest = true;
+            watch.m_EndExcept = const_cast<wxWindow*>(except);
             dialog->EndModal(wxID_CANCEL);
-            continue;
+            return;
         }
         // The toolkit's own boxes and choosers run the toolkit's loop: answered as their close
         // button would.
-        if (GtkWidget* h = HandleOf(w); h != nullptr && GTK_IS_DIALOG(h))
+        if (GtkWidget* h = HandleOf(w); h != nullptr && GTK_IS_DIALOG(h)) {
+            watch.m_EndRest = true;
+            watch.m_EndExcept = const_cast<wxWindow*>(except);
             gtk_dialog_response(GTK_DIALOG(h), GTK_RESPONSE_CANCEL);
+            return;
+        }
     }
 }
 
