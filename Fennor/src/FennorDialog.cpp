@@ -178,7 +178,7 @@ void FennorDialog::OnClose(wxCloseEvent& /*event*/)
         if (ask == FennorSettings::typCloseAsk::SaveChanges) {
             answer = FennorSettings::typAnswer::No;
             if (CBadLog* log = wxGetApp().BadLog())
-                log->Put(L"End asked: the changes were not saved", false);
+                log->Put(CAppStartUI::EndUnsavedText(), false);
         }
     } else if (ask == FennorSettings::typCloseAsk::SaveChanges)
         answer = ToAnswer(TavrMessageBox(_W_(IDS_SAVE_CHANGES), FennorApp::App,

@@ -337,7 +337,7 @@ void MerovaxDialog::OnClose(wxCloseEvent& /*event*/)
     {
         if (!SaveAll() || !CSaveRules::NothingToSave(Marks()))
             if (CBadLog* log = wxGetApp().BadLog())
-                log->Put(L"End asked: the changes were not saved", false);
+                log->Put(CAppStartUI::EndUnsavedText(), false);
         Destroy();
         return;
     }

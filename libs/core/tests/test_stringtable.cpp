@@ -66,7 +66,7 @@ struct TableCase
 TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
 {
     const TableCase cases[] = {
-        {"core", TAVRLib_rc, TAVRLibENU_rc, 427, 41000, 43982, false},
+        {"core", TAVRLib_rc, TAVRLibENU_rc, 428, 41000, 43982, false},
         {"database", TAVRDbLib_rc, TAVRDbLibENU_rc, 99, 42000, 42098, true},
         {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 131, 25000, 25130, true},
     };
@@ -95,7 +95,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
             EXPECT_EQ(LoadStringFromResourceENU(id).find(L"?utf-"), std::wstring::npos) << id;
         }
     }
-    EXPECT_EQ(seen.size(), 657u);
+    EXPECT_EQ(seen.size(), 658u);
 }
 
 TEST_F(StringTableTest, TrickyRowsAreExact)
@@ -221,7 +221,7 @@ TEST_F(StringTableTest, DuplicatesAreReportedAndTheFirstTextStays)
         ASSERT_EQ(line.rfind(head, 0), 0u) << line;
         reported.insert(std::stoi(line.substr(head.size())));
     }
-    EXPECT_EQ(count, 427);
+    EXPECT_EQ(count, 428);
     EXPECT_EQ(reported, Keys(before));
 
     testing::internal::CaptureStderr();

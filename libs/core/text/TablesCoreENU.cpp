@@ -268,6 +268,7 @@ void TAVRLibENU_rc()
     Insert(41417, "Element %ls, attribute %ls: the value \"%ls\" is no time of day (h:m:s) and was not read");
     Insert(41425, "Element %ls, attribute %ls: the value \"%ls\" is no date and time (d.m.y h:m:s) and was not read");
     Insert(41426, "Element %ls, attribute %ls: the value is no key of 16 hexadecimal digits and was not read");
+    Insert(41427, "End asked: the changes were not saved");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

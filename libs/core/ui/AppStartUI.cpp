@@ -9,6 +9,7 @@
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
 #include "base/Secrets.h"
+#include "text/StringTable.h"
 #include "file/AtomicFile.h"
 
 #include <cctype>
@@ -198,6 +199,8 @@ void (*s_EndHandler)(int) = EndAsked;
 }  // namespace
 
 bool CAppStartUI::EndSignalled() { return s_EndSignalled; }
+
+DBString CAppStartUI::EndUnsavedText() { return _S_(41427); }
 
 void CAppStartUI::EndOnSignals(void (*handler)(int))
 {

@@ -89,4 +89,7 @@ public:
     // (save the changes? end anyway?) takes the answer that ends without one, since nobody
     // is there to give it and the session waits for the end.
     static bool EndSignalled();
+    // The log line of a close that a signal asked for and that left changes unsaved (a close
+    // would have asked whether to save them).
+    static DBString EndUnsavedText();
 };
