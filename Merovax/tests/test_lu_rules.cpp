@@ -1,10 +1,10 @@
 // The rules of the lift-unit pages without a window: row texts, colours, icons and sorting,
 // the context menus, what Delete and the batches take, the service tools' command lines and
 // the firmware batch load's checks, choice of devices and results.
-#include "dialogs/ChangDialogs.h"
+#include "v7link/ChangDialogs.h"
 #include "dialogs/DialLoadSoft.h"
 #include "strings/LURes.h"
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 
 #include "support/LUFixtures.h"
 #include "support/MerovaxTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "strings/LURes.h"
 #include "host/AppHost.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 
 #include "text/StringTable.h"
 #include "ui/Validators.h"

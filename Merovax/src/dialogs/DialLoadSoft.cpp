@@ -2,9 +2,9 @@
 
 #include "documents/ConfigDomain.h"
 #include "strings/LURes.h"
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 #include "host/AppHost.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "host/ErrLog.h"
 
 #include "base/ErrorXML.h"

@@ -2,12 +2,12 @@
 
 #include "dialogs/DialLoadSoft.h"
 #include "network/DrvTools.h"
-#include "pages/LUIcons.h"
+#include "layout/LUIcons.h"
 #include "strings/LURes.h"
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 #include "host/AppHost.h"
 #include "host/StartTool.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "dialogs/RestartLU7.h"
 
 #include "bus/Dev.h"

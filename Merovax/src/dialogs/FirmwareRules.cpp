@@ -2,7 +2,7 @@
 // the checks of an image, the results of the programmers and the choice of devices.
 #include "dialogs/DialLoadSoft.h"
 
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 
 #include "ui/WxText.h"
 

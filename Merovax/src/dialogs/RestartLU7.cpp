@@ -2,8 +2,8 @@
 
 #include "strings/LURes.h"
 #include "host/AppHost.h"
-#include "shell/MerovaxEvents.h"
-#include "pages/PageLayout.h"
+#include "host/MerovaxEvents.h"
+#include "layout/PageLayout.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"

@@ -4,7 +4,7 @@
 #include "strings/DrvRes.h"
 #include "host/AppHost.h"
 #include "network/DispCfg.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 #include "server/SaveCheck.h"
 

@@ -1,7 +1,7 @@
 #include "network/DispAdrEth.h"
 
 #include "strings/DrvRes.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
 

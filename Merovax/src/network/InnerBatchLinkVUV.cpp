@@ -6,7 +6,7 @@
 #include "strings/DrvRes.h"
 #include "host/AppHost.h"
 #include "network/DispCfg.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"

@@ -3,7 +3,7 @@
 #include "strings/DrvRes.h"
 #include "host/AppHost.h"
 #include "network/DispCfg.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 #include "bus/Pult.h"
 #include "ui/MessageBox.h"

@@ -6,7 +6,7 @@
 #include "strings/DrvRes.h"
 #include "network/DrvTools.h"
 #include "host/AppHost.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "panels/NodePanels.h"
 
 #include "ui/WxText.h"

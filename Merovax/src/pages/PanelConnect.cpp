@@ -1,6 +1,6 @@
 #include "pages/PanelConnect.h"
 
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 
 #include "server/CfgPort.h"
 #include "server/CfgWait.h"
@@ -8,7 +8,7 @@
 #include "host/AppHost.h"
 #include "documents/Units.h"
 #include "v7link/LinkV7.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 #include "server/SaveCheck.h"
 

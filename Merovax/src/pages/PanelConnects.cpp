@@ -3,7 +3,7 @@
 #include "server/CfgPort.h"
 #include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "server/SaveCheck.h"
 
 #include "base/ErrorXML.h"

@@ -4,7 +4,7 @@
 #include "strings/DrvRes.h"
 #include "host/AppHost.h"
 #include "server/SaveCheck.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "network/TreeDev.h"
 
 #include "text/StringTable.h"

@@ -1,7 +1,7 @@
 #include "pages/PanelIP.h"
 
 #include "host/AppHost.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 
 #include "ui/Validators.h"

@@ -7,7 +7,7 @@
 #include "documents/Units.h"
 #include "pages/PanelIP.h"
 #include "strings/MerovaxRes.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 #include "server/SaveCheck.h"
 

@@ -6,7 +6,7 @@
 #include "host/AppHost.h"
 #include "documents/Units.h"
 #include "strings/MerovaxRes.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 
 #include "base/ErrorXML.h"

@@ -3,12 +3,12 @@
 #include "server/CfgPort.h"
 #include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 #include "server/SaveCheck.h"
 #include "sip/SipSecret.h"
 
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 #include "audio/Pcm.h"
 #include "base/BaseLog.h"

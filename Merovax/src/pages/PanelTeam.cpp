@@ -4,7 +4,7 @@
 
 #include "documents/Cloud.h"
 #include "host/AppHost.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 
 #include "base/ErrorXML.h"

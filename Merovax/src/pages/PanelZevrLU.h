@@ -5,7 +5,7 @@
 // reaches the service tools and the firmware batch load of one unit through the context
 // menu. Nothing on the page changes the server's configuration.
 
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 #include "documents/Units.h"
 
 #include "ui/PropertySheetPanel.h"

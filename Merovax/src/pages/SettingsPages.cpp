@@ -2,7 +2,7 @@
 
 #include "host/AppHost.h"
 #include "strings/MerovaxRes.h"
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 #include "pages/PageRules.h"
 
 #include "ui/Validators.h"

@@ -5,7 +5,7 @@
 #include "strings/DrvRes.h"
 #include "strings/LURes.h"
 #include "shell/MerovaxDialog.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 
 #include "base/AppStart.h"

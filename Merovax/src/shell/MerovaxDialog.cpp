@@ -4,7 +4,7 @@
 #include "documents/Cloud.h"
 #include "shell/Merovax.xpm.h"
 #include "shell/MerovaxApp.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PanelConnect.h"
 #include "pages/PanelDrv.h"

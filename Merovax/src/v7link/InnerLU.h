@@ -3,7 +3,7 @@
 // units one after another. The link's values are shared by every dialog of the program run:
 // a dialog opens with the values last confirmed in any of them.
 
-#include "dialogs/ChangDialogs.h"
+#include "v7link/ChangDialogs.h"
 #include "v7link/ChangLinksV7.h"
 
 #include <netinet/in.h>

@@ -6,7 +6,7 @@
 // then gives the units' records the new key and sends them to the server, which must code
 // with it from the restart on.
 
-#include "dialogs/ChangDialogs.h"
+#include "v7link/ChangDialogs.h"
 
 #include "v7/KeySys.h"
 #include "v7/UnitImage.h"

@@ -1,7 +1,7 @@
 #include "v7link/LinkV7.h"
 
 #include "host/AppHost.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 CErrLog* CAppLinkSink::Log()
 {

@@ -4,7 +4,7 @@
 // one V7 lift unit, or into many units one after another. The run reads the unit's settings
 // first: a unit that already holds them is left alone ("No changes").
 
-#include "dialogs/ChangDialogs.h"
+#include "v7link/ChangDialogs.h"
 
 #include "v7/UnitImage.h"
 

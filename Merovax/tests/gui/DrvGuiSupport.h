@@ -6,7 +6,7 @@
 #include "MerovaxGuiSupport.h"
 
 #include "network/DispCfg.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "shell/MerovaxDialog.h"
 #include "pages/PanelDrv.h"
 #include "network/TreeDev.h"

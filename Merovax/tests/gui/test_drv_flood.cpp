@@ -6,7 +6,7 @@
 // and the error log and the process's memory grow by a bounded amount.
 #include "MerovaxGuiSupport.h"
 
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 #include "CfgDriver.h"
 

@@ -2,7 +2,7 @@
 // driver, each against its stand-in over loopback, driven through the application object.
 #include "MerovaxGuiSupport.h"
 
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 
 #include "CfgDriver.h"

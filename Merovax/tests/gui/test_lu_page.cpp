@@ -10,7 +10,7 @@
 #include "v7link/InnerLU.h"
 #include "v7link/KeyBatch.h"
 #include "strings/LURes.h"
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 #include "v7link/MQTTBatch.h"
 #include "pages/PanelLU.h"
 #include "dialogs/RestartLU7.h"

@@ -2,7 +2,7 @@
 // with its requests in order, and closing.
 #include "MerovaxGuiSupport.h"
 
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PanelMenu.h"
 #include "server/SaveCheck.h"

@@ -5,7 +5,7 @@
 // leaving the page), each with its exact log lines; then the refusals before a call.
 #include "MerovaxGuiSupport.h"
 
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 #include "pages/PanelSIP.h"
 #include "pages/PageRules.h"
 #include "pages/SettingsPages.h"

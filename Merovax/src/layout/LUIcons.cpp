@@ -1,4 +1,4 @@
-#include "pages/LUIcons.h"
+#include "layout/LUIcons.h"
 
 #include <wx/dcmemory.h>
 #include <wx/pen.h>

@@ -1,8 +1,8 @@
-#include "dialogs/ChangDialogs.h"
+#include "v7link/ChangDialogs.h"
 
 #include "strings/LURes.h"
 #include "host/AppHost.h"
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 #include "base/SysErrorText.h"
 #include "text/StringTable.h"

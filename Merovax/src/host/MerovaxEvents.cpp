@@ -1,4 +1,4 @@
-#include "shell/MerovaxEvents.h"
+#include "host/MerovaxEvents.h"
 
 wxDEFINE_EVENT(MNG_PACK, wxCommandEvent);
 wxDEFINE_EVENT(NO_LINK, wxCommandEvent);

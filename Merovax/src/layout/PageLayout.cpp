@@ -1,4 +1,4 @@
-#include "pages/PageLayout.h"
+#include "layout/PageLayout.h"
 
 #include "server/SaveCheck.h"
 #include "ui/MenuKeys.h"

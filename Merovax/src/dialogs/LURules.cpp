@@ -1,4 +1,4 @@
-#include "pages/LURules.h"
+#include "dialogs/LURules.h"
 
 #include "strings/LURes.h"
 #include "host/AppHost.h"
