@@ -11,7 +11,7 @@
 #include "journal/ProgressPost.h"
 #include "session/ConsoleCore.h"
 #include "session/ConsoleRelay.h"
-#include "session/ConsoleShutdown.h"
+#include "frame/ConsoleShutdown.h"
 #include "sound/SoundThread.h"
 #include "ZandorGtk.h"
 

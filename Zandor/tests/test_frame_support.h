@@ -5,7 +5,7 @@
 #include "ZandorArgs.h"
 #include "ZandorStrings.h"
 #include "cmodel/CloudStrPult.h"
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 #include "journal/JourFile.h"
 #include "session/EventQueue.h"
 #include "support/ZandorTestSupport.h"

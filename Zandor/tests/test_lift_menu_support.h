@@ -4,6 +4,7 @@
 
 #include "lift/LiftDialogs.h"
 #include "lift/LiftHost.h"
+#include "service/StdLiftDialogs.h"
 #include "test_model_support.h"
 
 #include <string>

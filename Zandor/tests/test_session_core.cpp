@@ -4,7 +4,7 @@
 
 #include "ZandorPaths.h"
 #include "session/ConsoleCore.h"
-#include "session/NewError.h"
+#include "common/NewError.h"
 
 #include "base/ErrorXML.h"
 #include "support/TestHome.h"

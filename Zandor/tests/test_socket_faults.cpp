@@ -1,7 +1,7 @@
 // The lines the console's socket threads write for a failed send or receive: a failure the
 // local set-up causes is the same line whatever the peer and the length, so the error
 // log's repeat filter keeps it to one line; any other failure keeps the system's text.
-#include "session/SocketFaults.h"
+#include "relay/SocketFaults.h"
 
 #include <gtest/gtest.h>
 

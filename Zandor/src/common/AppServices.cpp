@@ -1,5 +1,5 @@
-#include "session/AppServices.h"
-#include "session/NewError.h"
+#include "common/AppServices.h"
+#include "common/NewError.h"
 
 #include "ZandorPaths.h"
 #include "cmodel/CloudStrPult.h"

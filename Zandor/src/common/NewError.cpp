@@ -1,4 +1,4 @@
-#include "session/NewError.h"
+#include "common/NewError.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // main frame exists): it keeps the lifts the window would list, in the order they came.
 #pragma once
 
-#include "session/AppServices.h"
+#include "common/AppServices.h"
 
 #include <mutex>
 #include <vector>

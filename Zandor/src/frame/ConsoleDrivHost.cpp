@@ -1,4 +1,4 @@
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 
 #include "disp/ConnectCFG.h"
 #include "ZandorCore.h"

@@ -6,8 +6,8 @@
 
 #include "drivlift/AudioPlayer.h"
 #include "drivlift/DrivLiftHost.h"
-#include "lift/LiftDialogs.h"
-#include "session/AppServices.h"
+#include "service/StdLiftDialogs.h"
+#include "common/AppServices.h"
 
 #include <functional>
 #include <memory>
@@ -36,7 +36,7 @@ public:
     // and the recorded conversations of a lift
     int DrivLift(wxWindow* parent, CLift& lift) override;
     int AudioPlayer(CLift& lift, wxWindow* parent) override;
-    // The journal's dialogs of a lift (journal/JournalOpen.cpp): the journal query, the
+    // The journal's dialogs of a lift (frame/JournalOpen.cpp): the journal query, the
     // drive-statistics graph and the operator message.
     int SelEvent(CLift& lift, wxWindow* parent) override;
     int GrafStatictic(CLift& lift, wxWindow* parent) override;

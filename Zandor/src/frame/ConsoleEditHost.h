@@ -2,7 +2,7 @@
 // host's mark of lift settings not yet sent, so the main frame offers to send them.
 #pragma once
 
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 #include "tree/EditHost.h"
 
 class CConsoleEditHost final : public CEditHost

@@ -1,4 +1,4 @@
-#include "session/ConsoleShutdown.h"
+#include "frame/ConsoleShutdown.h"
 
 #include "frame/ConsoleWindows.h"
 #include "session/ConsoleCore.h"

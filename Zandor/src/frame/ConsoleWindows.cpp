@@ -22,8 +22,8 @@
 #include "session/RemoteDisp.h"
 #include "views/StatusWnd.h"
 #include "ZandorPaths.h"
-#include "drivlift/ConsoleDrivHost.h"
-#include "service/ConsoleServiceHost.h"
+#include "frame/ConsoleDrivHost.h"
+#include "session/ConsoleServiceHost.h"
 #include "sound/SoundThread.h"
 #include "voice/ConsoleVoice.h"
 

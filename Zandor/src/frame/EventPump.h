@@ -4,7 +4,7 @@
 // host so that every rule can be driven without a window.
 #pragma once
 
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 
 class CLift;
 struct EventPult;

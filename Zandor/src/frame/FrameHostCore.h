@@ -5,7 +5,7 @@
 // they give.
 #pragma once
 
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 
 #include <functional>
 

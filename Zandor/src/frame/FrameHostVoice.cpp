@@ -2,7 +2,7 @@
 // check.
 #include "frame/FrameHostCore.h"
 
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 #include "voice/ConsoleVoice.h"
 
 void CFrameHostCore::SoundPut(int minIcon, int minIconFirst)

@@ -1,6 +1,6 @@
 // The journal's dialogs as the running console opens them for a lift: the journal query,
 // the drive-statistics graph and the operator message (the console's dialogs host).
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "journal/OperMsg.h"

@@ -6,7 +6,7 @@
 // IFrameHost; its rules live in FrameRules.h, EventPump.h and LocalPassw.h.
 #pragma once
 
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 #include "frame/FrameRules.h"
 
 #include <wx/frame.h>

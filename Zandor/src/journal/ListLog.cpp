@@ -1,7 +1,7 @@
 #include "journal/ListLog.h"
 
 #include "cmodel/CloudStrPult.h"
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 #include "journal/JournalRules.h"
 #include "lift/LiftMenu.h"
 #include "journal/JourFile.h"

@@ -5,7 +5,7 @@
 // the one open window through CNewErrLink.
 #pragma once
 
-#include "session/AppServices.h"
+#include "common/AppServices.h"
 
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>

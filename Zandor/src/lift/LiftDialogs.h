@@ -5,10 +5,12 @@
 // unit's terminal devices, the group membership, the display-group editor, the icon size
 // of the group view and the lift search.
 //
-// CLiftDialogs is the pure interface the callers reach through Get(). CStdLiftDialogs opens
-// the dialogs that need nothing but the model; the console's session host completes it with
-// the ones that need the running session (the lift control dialog, the journal's dialogs
-// and the saved-talks player). Tests install doubles with scripted results.
+// CLiftDialogs is the pure interface the callers reach through Get(). CStdLiftDialogs
+// (service/StdLiftDialogs.h, above every dialog it opens) opens the dialogs that need
+// nothing but the model, and Get() stands on it while no session has installed its own;
+// the console's session host completes it with the ones that need the running session (the
+// lift control dialog, the journal's dialogs and the saved-talks player). Tests install
+// doubles with scripted results.
 #pragma once
 
 #include "text/DBString.h"
@@ -89,21 +91,4 @@ public:
     virtual int SizeLift(wxWindow* parent, int& w, int& h) = 0;
     // The lift search dialog; on OK `query` holds what to look for.
     virtual int FindLU(wxWindow* parent, CFindLUQuery& query) = 0;
-};
-
-// The dialogs that need only the model; the session's dialogs stay to be given.
-class CStdLiftDialogs : public CLiftDialogs
-{
-public:
-    int EditLift(wxWindow* parent, int mode, CLift& lift) override;
-    int ServiceRequest(wxWindow* parent, CLift& lift) override;
-    int ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent) override;
-    int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent) override;
-    int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent) override;
-    int DialListTerm(CLift& lift, wxWindow* parent) override;
-    int DialMemberGroup(unsigned& mask, wxWindow* parent) override;
-    int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask) override;
-    int EditGroup(wxWindow* parent, CGroup& group, bool existing) override;
-    int SizeLift(wxWindow* parent, int& w, int& h) override;
-    int FindLU(wxWindow* parent, CFindLUQuery& query) override;
 };

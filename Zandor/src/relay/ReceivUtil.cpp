@@ -4,7 +4,7 @@
 #include "base/Utils.h"
 #include "relay/RelayHost.h"
 #include "relay/SendUtil.h"
-#include "session/SocketFaults.h"
+#include "relay/SocketFaults.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "bus/PackMes.h"
 #include "relay/ReceivUtil.h"
 #include "relay/RelayHost.h"
-#include "session/SocketFaults.h"
+#include "relay/SocketFaults.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "session/SocketFaults.h"
+#include "relay/SocketFaults.h"
 
 #include "ZandorLogs.h"
 

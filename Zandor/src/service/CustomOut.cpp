@@ -5,7 +5,7 @@
 #include "model/Tables.h"
 #include "service/ServiceHost.h"
 #include "service/ServiceOpen.h"
-#include "session/AppServices.h"
+#include "common/AppServices.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/Validators.h"

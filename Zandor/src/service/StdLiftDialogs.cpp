@@ -1,10 +1,11 @@
-#include "lift/LiftDialogs.h"
+#include "service/StdLiftDialogs.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "service/ServiceOpen.h"
 #include "intercom/ListIntercom.h"
 #include "layout/Group.h"
 #include "tree/EditGroup.h"
+#include "tree/EditLift.h"
 #include "tree/TreeDialogs.h"
 #include "ui/WxText.h"
 #include "users/DialPickers.h"
@@ -37,6 +38,12 @@ CLiftDialogs& CLiftDialogs::Get()
 void CLiftDialogs::Set(CLiftDialogs* dialogs)
 {
     g_Dialogs = dialogs;
+}
+
+int CStdLiftDialogs::EditLift(wxWindow* parent, int mode, CLift& lift)
+{
+    ::EditLift sheet(parent, mode, &lift);
+    return RunDialog(sheet);
 }
 
 int CStdLiftDialogs::ServiceRequest(wxWindow* parent, CLift& lift)

@@ -11,10 +11,10 @@
 #include "connect/ConnectSeam.h"
 #include "journal/JourFile.h"
 #include "model/MessageCatalogue.h"
-#include "session/AppServices.h"
+#include "common/AppServices.h"
 #include "session/EventQueue.h"
 #include "session/RemoteDisp.h"
-#include "session/SessionVoice.h"
+#include "voice/SessionVoice.h"
 
 #include <atomic>
 #include <functional>

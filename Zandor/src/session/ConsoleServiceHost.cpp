@@ -1,4 +1,4 @@
-#include "service/ConsoleServiceHost.h"
+#include "session/ConsoleServiceHost.h"
 
 #include "ZandorCore.h"
 #include "bus/SostDev.h"

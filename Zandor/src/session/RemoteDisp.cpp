@@ -1,6 +1,6 @@
 #include "session/RemoteDisp.h"
 #include "session/HeapTrim.h"
-#include "session/SocketFaults.h"
+#include "relay/SocketFaults.h"
 
 #include "ZandorLogs.h"
 #include "cmodel/CloudStrPult.h"

@@ -221,11 +221,3 @@ bool EditLift::getContr()
     }
     return true;
 }
-
-// ---- the lift dialogs' opener ---------------------------------------------------------------
-
-int CStdLiftDialogs::EditLift(wxWindow* parent, int mode, CLift& lift)
-{
-    ::EditLift sheet(parent, mode, &lift);
-    return RunDialog(sheet);
-}

@@ -2,7 +2,7 @@
 
 #include "cmodel/CloudStrPult.h"
 #include "cmodel/ModelHost.h"
-#include "frame/FrameHost.h"
+#include "FrameHost.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 #include "users/ModalRun.h"

@@ -4,7 +4,7 @@
 #include "ZandorLogs.h"
 #include "ZandorThreads.h"
 #include "cmodel/CloudStrPult.h"
-#include "session/AppServices.h"
+#include "common/AppServices.h"
 #include "sound/SoundThread.h"
 
 #include "base/ErrorXML.h"

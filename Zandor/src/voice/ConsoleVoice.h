@@ -5,7 +5,7 @@
 // dialog (through the console's notifications, which reach only a dialog that is open).
 #pragma once
 
-#include "session/SessionVoice.h"
+#include "voice/SessionVoice.h"
 #include "voice/ComMultiGGS.h"
 #include "voice/MultiGGS.h"
 #include "voice/PlayWav.h"

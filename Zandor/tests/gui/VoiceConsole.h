@@ -10,7 +10,7 @@
 
 #include "disp/ConnectCFG.h"
 #include "ZandorCore.h"
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
 #include "frame/EventPump.h"
 #include "frame/FrameHostCore.h"

@@ -9,7 +9,7 @@
 
 #include "DispServer.h"
 #include "lift/LiftLaunch.h"
-#include "session/ConsoleShutdown.h"
+#include "frame/ConsoleShutdown.h"
 #include "ui/MessageBox.h"
 
 #include <signal.h>

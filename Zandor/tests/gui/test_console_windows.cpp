@@ -11,7 +11,7 @@
 #include "ZandorPaths.h"
 #include "cmodel/CloudStrPult.h"
 #include "connect/ConnectRules.h"
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
 #include "frame/ConsoleWindows.h"
 #include "frame/FrameEvents.h"

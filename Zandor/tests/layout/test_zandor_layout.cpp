@@ -15,7 +15,7 @@
 #include "dialogs/DialReconnect.h"
 #include "dialogs/ReconnectHostCore.h"
 #include "drivlift/AudioPlayer.h"
-#include "drivlift/ConsoleDrivHost.h"
+#include "frame/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
 #include "journal/StatWindow.h"
 #include "disp/SendDisp.h"
