@@ -7,7 +7,6 @@
 #include "intercom/IntercomRules.h"
 #include "lift/LiftDialogs.h"
 #include "lift/LiftHost.h"
-#include "service/ServiceOpen.h"
 #include "text/StringTable.h"
 #include "tree/Clipboard.h"
 #include "tree/TreeConv.h"
@@ -63,7 +62,7 @@ namespace {
 std::optional<std::set<int>> AskUnit(CLift& lift, wxWindow* parent)
 {
     // The unit's terminal-device dialog: the devices that answered while it was open.
-    return service::AskTermDevices(lift, parent);
+    return CLiftDialogs::Get().AskTermDevices(lift, parent);
 }
 
 void Error(wxWindow* parent, const DBString& text)

@@ -15,6 +15,9 @@
 
 #include "text/DBString.h"
 
+#include <optional>
+#include <set>
+
 class CGroup;
 class CLift;
 class wxWindow;
@@ -79,6 +82,9 @@ public:
     virtual int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent) = 0;
     // The terminal devices the lift's unit reports.
     virtual int DialListTerm(CLift& lift, wxWindow* parent) = 0;
+    // The same dialog for the intercom editor's check: the numbers of the devices that
+    // answered once it has closed; none when no link to the unit came up.
+    virtual std::optional<std::set<int>> AskTermDevices(CLift& lift, wxWindow* parent) = 0;
     // The group-membership editor; on 5100 `mask` holds the edited set of groups.
     virtual int DialMemberGroup(unsigned& mask, wxWindow* parent) = 0;
     // The choice of user groups (1 to 32) that exist and are not in `leaveOut`, titled; on

@@ -72,6 +72,11 @@ int CStdLiftDialogs::DialListTerm(CLift& lift, wxWindow* parent)
     return service::RunTermDevices(lift, parent);
 }
 
+std::optional<std::set<int>> CStdLiftDialogs::AskTermDevices(CLift& lift, wxWindow* parent)
+{
+    return service::AskTermDevices(lift, parent);
+}
+
 int CStdLiftDialogs::DialMemberGroup(unsigned& mask, wxWindow* parent)
 {
     CTeam* team = CCloud::s_Main != nullptr ? CCloud::s_Main->m_team : nullptr;

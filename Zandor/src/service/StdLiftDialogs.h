@@ -16,6 +16,7 @@ public:
     int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent) override;
     int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent) override;
     int DialListTerm(CLift& lift, wxWindow* parent) override;
+    std::optional<std::set<int>> AskTermDevices(CLift& lift, wxWindow* parent) override;
     int DialMemberGroup(unsigned& mask, wxWindow* parent) override;
     int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask) override;
     int EditGroup(wxWindow* parent, CGroup& group, bool existing) override;

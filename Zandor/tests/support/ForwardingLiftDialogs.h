@@ -39,6 +39,10 @@ public:
         return m_Before->DialListIntercom(table, parent);
     }
     int DialListTerm(CLift& lift, wxWindow* parent) override { return m_Before->DialListTerm(lift, parent); }
+    std::optional<std::set<int>> AskTermDevices(CLift& lift, wxWindow* parent) override
+    {
+        return m_Before->AskTermDevices(lift, parent);
+    }
     int DialMemberGroup(unsigned& mask, wxWindow* parent) override { return m_Before->DialMemberGroup(mask, parent); }
     int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask) override
     {
