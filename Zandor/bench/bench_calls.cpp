@@ -11,7 +11,7 @@
 #include "frame/EventPump.h"
 #include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "support/TestHome.h"
 
 #include <benchmark/benchmark.h>

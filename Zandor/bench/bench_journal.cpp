@@ -5,7 +5,7 @@
 // the last within 2x the first) and the memory the journal takes per record. Needs an X
 // display (Xvfb).
 #include "journal/ListLog.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "test_frame_support.h"
 #include "BenchToolkit.h"
 

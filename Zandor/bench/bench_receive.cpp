@@ -10,7 +10,7 @@
 
 #include "ZandorCore.h"
 #include "ZandorLogs.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/RemoteDisp.h"
 
 #include "disp/PackDisp.h"

@@ -15,7 +15,7 @@
 #include "fuzz/FuzzHome.h"
 #include "fuzz/FuzzKeys.h"
 #include "fuzz/FuzzXml.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/RemoteDisp.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "cmodel/CloudStrPult.h"
 #include "FrameHost.h"
 #include "journal/JourFile.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "support/ZandorTestSupport.h"
 #include "text/StringTable.h"
 

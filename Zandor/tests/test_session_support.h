@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ZandorStrings.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/RemoteDisp.h"
 #include "support/ZandorTestSupport.h"
 #include "text/StringTable.h"

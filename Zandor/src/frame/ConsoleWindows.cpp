@@ -18,7 +18,7 @@
 #include "session/ConsoleRelay.h"
 #include "journal/NewErrWindow.h"
 #include "journal/ProgressPost.h"
-#include "session/HeapTrim.h"
+#include "common/HeapTrim.h"
 #include "session/RemoteDisp.h"
 #include "views/StatusWnd.h"
 #include "ZandorPaths.h"

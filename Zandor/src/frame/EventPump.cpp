@@ -2,7 +2,7 @@
 
 #include "cmodel/CloudStrPult.h"
 #include "journal/JourFile.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "text/StringTable.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "journal/SelEvent.h"
 #include "lift/LiftDialogs.h"
 #include "service/ServiceOpen.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/SaveRules.h"
 #include "users/UsersHost.h"
 #include "model/MessageCatalogue.h"

@@ -2,7 +2,7 @@
 #include "journal/JourFile.h"
 
 #include "cmodel/CloudStrPult.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "text/StringTable.h"
 
 #include <algorithm>

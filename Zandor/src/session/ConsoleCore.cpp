@@ -7,7 +7,7 @@
 #include "frame/ZandorFrame.h"
 #include "lift/LiftDialogs.h"
 #include "session/ConsoleRelay.h"
-#include "session/HeapTrim.h"
+#include "common/HeapTrim.h"
 #include "session/JournalHandOver.h"
 
 #include "base/ErrorXML.h"

@@ -12,7 +12,7 @@
 #include "journal/JourFile.h"
 #include "model/MessageCatalogue.h"
 #include "common/AppServices.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/RemoteDisp.h"
 #include "voice/SessionVoice.h"
 

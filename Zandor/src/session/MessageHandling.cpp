@@ -3,7 +3,7 @@
 // on, selection replies are collected, bus packets go to the started tools and voice to
 // the intercom. Runs on the receive thread; it touches no window.
 #include "journal/JourFile.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/RemoteDisp.h"
 
 #include "ZandorLogs.h"

@@ -1,5 +1,5 @@
 #include "session/RemoteDisp.h"
-#include "session/HeapTrim.h"
+#include "common/HeapTrim.h"
 #include "relay/SocketFaults.h"
 
 #include "ZandorLogs.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ZandorThreads.h"
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 #include "session/StalePicture.h"
 #include "cmodel/LiftOrder.h"
 #include "cmodel/ModelHost.h"

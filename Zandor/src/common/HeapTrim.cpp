@@ -1,4 +1,4 @@
-#include "session/HeapTrim.h"
+#include "common/HeapTrim.h"
 
 #include <malloc.h>
 

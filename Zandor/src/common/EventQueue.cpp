@@ -1,7 +1,7 @@
-#include "session/EventQueue.h"
+#include "common/EventQueue.h"
 
 #include "cmodel/CloudStrPult.h"
-#include "session/HeapTrim.h"
+#include "common/HeapTrim.h"
 
 #include <algorithm>
 #include <cstdint>
