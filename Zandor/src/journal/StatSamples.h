@@ -16,6 +16,23 @@
 
 class CMesDisp;
 
+// The session's selection of drive-statistics records as the window reaches it, so that the
+// journal's windows stand below the session; the session's Disp client implements it.
+class IStatSelect
+{
+public:
+    // Asks the server for the `total` records of the open query and waits for them (the
+    // dialog is told of the progress); throws ErrorXML when the request could not be made.
+    virtual void GetStaticticSelect(int query, int total, void* dialog) = 0;
+    // The replies of the last selection by record number (read after it returned).
+    virtual std::map<int, CMesDisp> Selection() = 0;
+    // Ends the selection's wait now (the operator stopped it). Window thread.
+    virtual void CancelSelect() = 0;
+
+protected:
+    ~IStatSelect() = default;
+};
+
 // One sample: how much each counter grew over `period` seconds ending at `time`.
 struct CSample
 {

@@ -2,10 +2,10 @@
 
 #include "base/ErrorXML.h"
 #include "cmodel/CloudStrPult.h"
+#include "cmodel/ModelHost.h"
 #include "disp/MesDisp.h"
 #include "journal/DatePicker.h"
 #include "journal/ProgressPost.h"
-#include "session/RemoteDisp.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/Validators.h"
@@ -374,7 +374,7 @@ void CGrafStatictic::OnBnClickedStop(wxCommandEvent&)
     if (!m_Fetching)
         return;
     m_Cancelled = true;
-    if (auto* session = dynamic_cast<CSendRemoteDisp*>(CModelHost::Get().Session()))
+    if (auto* session = dynamic_cast<IStatSelect*>(CModelHost::Get().Session()))
         session->CancelSelect();
 }
 
@@ -436,7 +436,7 @@ bool CGrafStatictic::Open(int& count, const DBTime& from, const DBTime& to)
 
 bool CGrafStatictic::Select(int count, std::map<int, CMesDisp>& records, DBString& error, int& code)
 {
-    auto* session = dynamic_cast<CSendRemoteDisp*>(CModelHost::Get().Session());
+    auto* session = dynamic_cast<IStatSelect*>(CModelHost::Get().Session());
     if (session == nullptr || m_Cancelled)
     {
         error = _S_(34117);

@@ -11,6 +11,7 @@
 #include "session/StalePicture.h"
 #include "cmodel/LiftOrder.h"
 #include "cmodel/ModelHost.h"
+#include "journal/StatSamples.h"
 #include "disp/BulkTCP.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
@@ -105,7 +106,7 @@ private:
     ISessionHost* m_Host;
 };
 
-class CSendRemoteDisp : public CSendDisp, public CModelSession, public CBulkLink
+class CSendRemoteDisp : public CSendDisp, public CModelSession, public CBulkLink, public IStatSelect
 {
 public:
     static constexpr int s_ClientKind = 2;
@@ -218,16 +219,16 @@ public:
     // ---- selections (window thread)
     bool WaitExecution();
     void StopExecution();
-    void GetStaticticSelect(int query, int total, void* dialog);
+    void GetStaticticSelect(int query, int total, void* dialog) override;
     bool GetErrSelect(int query, int total, void* dialog);
     void GetVoiceSelect(DBTime from, DBTime to, int lift, int kind, void* dialog);
     // The replies of the last selection by record number (read after it returned).
-    std::map<int, CMesDisp> Selection();
+    std::map<int, CMesDisp> Selection() override;
     // The limit of a selection's wait in whole seconds (tests shorten it).
     void SetSelectionLimit(int seconds) { m_SelLimit = seconds; }
     // Ends the selection's wait now (the operator stopped it): it fails like a timeout,
     // with the replies received so far kept. Window thread.
-    void CancelSelect();
+    void CancelSelect() override;
 
     // ---- hooks of the Disp client
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
