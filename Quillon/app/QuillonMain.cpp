@@ -1,5 +1,5 @@
 // The report program's process entry.
-#include "QuillonApp.h"
+#include "ui/QuillonApp.h"
 
 #include "ui/AppStartUI.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "QuillonUtil.h"
-#include "base/QuillonLogs.h"
+#include "QuillonLogs.h"
 #include "session/Cloud.h"
 
 #include "ask/ReDirectDB.h"

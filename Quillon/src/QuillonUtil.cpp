@@ -2,7 +2,7 @@
 
 #include "QuillonStrings.h"
 
-#include "base/QuillonLogs.h"
+#include "QuillonLogs.h"
 #include "ask/ReDirectDB.h"
 #include "text/StringTable.h"
 

@@ -1,7 +1,7 @@
 // The configurator's texts, command line, logs, tool command lines and the bookkeeping of a
 // save.
 #include "image/SaveRules.h"
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 #include "link/ToolLaunch.h"
 #include "support/TessTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "QuillonApp.h"
+#include "ui/QuillonApp.h"
 #include "QuillonStrings.h"
 #include "report/ReportRows.h"
 #include "session/Cloud.h"

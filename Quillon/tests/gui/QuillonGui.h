@@ -3,7 +3,7 @@
 // process; only the connection dialog at start is left out. Suites pump its events.
 #pragma once
 
-#include "QuillonApp.h"
+#include "ui/QuillonApp.h"
 
 #include <functional>
 #include <string>

@@ -17,7 +17,7 @@
 
 #include "QuillonStrings.h"
 #include "base/ErrorXML.h"
-#include "base/QuillonLogs.h"
+#include "QuillonLogs.h"
 #include "report/RepStrmW.h"
 #include "text/StringTable.h"
 #include "ui/InfoMsg.h"

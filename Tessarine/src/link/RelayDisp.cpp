@@ -1,6 +1,6 @@
 #include "link/RelayDisp.h"
 
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"

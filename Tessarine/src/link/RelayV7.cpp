@@ -1,6 +1,6 @@
 #include "link/RelayV7.h"
 
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"

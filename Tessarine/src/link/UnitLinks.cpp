@@ -1,6 +1,6 @@
 #include "link/UnitLinks.h"
 
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 #include "ToolArgs.h"
 
 #include "base/Utils.h"

@@ -2,7 +2,7 @@
 // thread's services for the configurator's shared state (CTessarineCore).
 #pragma once
 
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 
 #include <mutex>
 #include <string>

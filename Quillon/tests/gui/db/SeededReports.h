@@ -3,7 +3,7 @@
 // seen by the user of team 1.
 #pragma once
 
-#include "QuillonApp.h"
+#include "ui/QuillonApp.h"
 
 #include "dbtest/DbTestSupport.h"
 #include "seed/SeedStructure.h"

@@ -1,4 +1,4 @@
-#include "shell/TessarineCore.h"
+#include "link/TessarineCore.h"
 
 #include "base/AppStart.h"
 #include "base/InstallKeys.h"

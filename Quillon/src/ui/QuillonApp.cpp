@@ -1,4 +1,4 @@
-#include "QuillonApp.h"
+#include "ui/QuillonApp.h"
 
 #include "ui/ConnectionDialog.h"
 #include "ui/InfoWindow.h"

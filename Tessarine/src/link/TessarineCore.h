@@ -11,7 +11,7 @@
 #include "image/LBNVRAM.h"
 #include "link/RelayDisp.h"
 #include "link/RelayV7.h"
-#include "shell/TessarineLogs.h"
+#include "link/TessarineLogs.h"
 #include "link/UnitLinks.h"
 
 #include "base/AppStart.h"

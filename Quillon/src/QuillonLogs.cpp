@@ -1,4 +1,4 @@
-#include "base/QuillonLogs.h"
+#include "QuillonLogs.h"
 
 #include "QuillonUtil.h"
 
