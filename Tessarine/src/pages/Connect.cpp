@@ -5,6 +5,7 @@
 #include "pages/PageData.h"
 #include "pages/PageOwn.h"
 #include "pages/PageUtil.h"
+#include "pages/TessarineEvents.h"
 #include "strings/TessarineRes.h"
 
 #include "base/AppStart.h"
@@ -76,8 +77,8 @@ CConnect::CConnect(wxWindow* parent) : PropertySheetPanel(parent), m_Timer(this,
     ReadAddress(cfg->Read(kKey + wxS("IPAddr"), wxString()).utf8_string(), m_Addr);
     m_Port = static_cast<int>(ReadStoreNumber(*cfg, kKey + wxS("IPPort"), 1, 65535, 46000, refused));
     m_Node = static_cast<int>(ReadStoreNumber(*cfg, kKey + wxS("Ident"), 0, 16711678, 2, refused));
-    App().TellSettings(refused);
-    TessarineApp& app = App();
+    page::Host().TellSettings(refused);
+    CTessarineCore& app = App();
     app.m_KindConnect = static_cast<int>(kind);
     if (!isNulIPv6(app.m_ServerAddr))
     {
@@ -327,24 +328,24 @@ void CConnect::StartProgress()
 
 void CConnect::CommonEnd()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.m_Image.Clear();
     app.m_UnitKind = 0;
     app.m_UnitModel = 0;
-    app.m_Frame->m_PageOwn->Clear();
-    app.m_Frame->Connect();
+    page::Host().Frame()->PageOwn()->Clear();
+    page::Host().Frame()->Connect();
 }
 
 void CConnect::OnBnClickedRead()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.PutAsk(0, nullptr, 0);
     SendBlockAsks();
 }
 
 void CConnect::SendBlockAsks()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     for (int off = 1024; off < 2048; off += 128)
     {
         const unsigned char d[4] = {static_cast<unsigned char>(off & 0xFF), static_cast<unsigned char>(off >> 8), 128,
@@ -356,22 +357,22 @@ void CConnect::SendBlockAsks()
 
 void CConnect::Disconnect()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     const int kind = app.m_KindConnect;
     if (kind == 0)
         app.m_Serial.Close();
     else
     {
         if (kind >= 2)
-            app.m_Frame->StopLink();
+            page::Host().Frame()->StopLink();
         app.m_Net.Stop();
         app.m_Receiv.Stop();
     }
     m_BtnConnect->SetLabel(_W_(IDS_BTN_CONNECT));
     app.m_Image.Clear();
-    app.m_Frame->m_PageOwn->Clear();
-    app.m_Frame->Disconnect();
-    app.m_Frame->RemoveParam();
+    page::Host().Frame()->PageOwn()->Clear();
+    page::Host().Frame()->Disconnect();
+    page::Host().Frame()->RemoveParam();
     app.m_UnitKind = 0;
     app.m_UnitModel = 0;
     EnableInput();
@@ -388,7 +389,7 @@ void CConnect::OnBnClickedConnect(wxCommandEvent&)
         });
         return;
     }
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     const int kind = app.m_KindConnect;
     bool up = false;
     if (kind == 0)
@@ -432,7 +433,7 @@ void CConnect::ConnectSerial()
         return;
     DisableInput();
     StartProgress();
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.m_Net.m_Cloud = false;
     app.m_Receiv.m_Ident = CIdentV7(0, 1);
     app.m_Net.m_Ident = CIdentV7(0, 0);
@@ -453,7 +454,7 @@ bool CConnect::CommandLineKey() const
 
 void CConnect::TakeKey()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     CKeySys key;
     if (!isNulIPv6(app.m_ServerAddr))
         m_Addr = app.m_ServerAddr;
@@ -485,7 +486,7 @@ void CConnect::ConnectIP()
         return;
     DisableInput();
     StartProgress();
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.m_KeyEntered = false;
     TakeKey();
     app.m_OwnIdent.SetUnique();
@@ -505,7 +506,7 @@ void CConnect::ConnectIP()
 
 in6_addr CConnect::Resolve(int port)
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -532,7 +533,7 @@ in6_addr CConnect::Resolve(int port)
 
 void CConnect::ConnectCloudButtons()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.m_UnitFound = false;
     app.m_LinkGranted = false;
     m_Reason.clear();
@@ -576,13 +577,13 @@ void CConnect::ConnectCloudButtons()
         return;
     }
     ShowErr(_W_(IDS_AUTHORISED));
-    app.m_Frame->StartLink();
+    page::Host().Frame()->StartLink();
     SendBlockAsks();
 }
 
 bool CConnect::ConnectCloudKey()
 {
-    TessarineApp& app = App();
+    CTessarineCore& app = App();
     app.m_Receiv.ResetCloudTime();
     app.m_LinkGranted = false;
     m_Reason.clear();
@@ -636,7 +637,7 @@ bool CConnect::ConnectCloudKey()
                                                     : IDS_INVALID_KEY));
         return true;
     }
-    app.m_Frame->StartLink();
+    page::Host().Frame()->StartLink();
     SendBlockAsks();
     return true;
 }

@@ -32,7 +32,7 @@ void CDescriptor::Init()
 
 void CDescriptor::SetActive()
 {
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     CDescriptorData d;
     d.Load(app.m_Image, app.IsCM3OrV7());
     m_Factory = toWxString(d.m_Factory);
@@ -46,7 +46,7 @@ bool CDescriptor::KillActive()
         return true;
     if (!Validate() || !TransferDataFromWindow())
         return false;
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     CDescriptorData d;
     d.m_Factory = toDBString(m_Factory);
     d.m_User = toDBString(m_User);

@@ -3,6 +3,7 @@
 
 #include "pages/OneDirect.h"
 #include "pages/PageUtil.h"
+#include "pages/TessarineEvents.h"
 #include "strings/TessarineRes.h"
 
 #include "ui/MessageBox.h"
@@ -50,7 +51,7 @@ void CListDirect::ReInit()
 {
     m_MaxCount = CDirectData::s_Records;
     DeleteAllItems();
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     for (int i = 0; i < CDirectData::s_Records; ++i)
     {
         std::array<DBString, 6> col;

@@ -131,7 +131,7 @@ void COwn::StatusToFields()
 
 void COwn::SetActive()
 {
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     m_Mode3[2]->Show(app.IsCM3OrV7());
     COwnData d;
     if (d.Load(app.m_Image))

@@ -150,7 +150,7 @@ void CRIN::OnBnClickedTestRin(wxCommandEvent&)
     if (!TakeValues())
         return;
     const std::vector<unsigned char> data = Data().SoundCheck();
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     CPackV7 p = app.NewPack();
     p.SetAsk(8, 1, CPackV7::dirToLU, data.data(), static_cast<int>(data.size()));
     app.Put(p);

@@ -107,7 +107,7 @@ void CSystem::Ask()
 
 void CSystem::SetActive()
 {
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     m_Zone->Enable(app.m_HasTimeZone);
     m_BtnRefresh->Enable(app.m_HasTimeZone);
     CSystemData d;
@@ -131,7 +131,7 @@ bool CSystem::KillActive()
 {
     if (!Validate() || !TransferDataFromWindow())
         return false;
-    TessarineApp& app = page::App();
+    CTessarineCore& app = page::App();
     if (m_ChangeKey)
     {
         if (m_Key != m_RepeatKey)

@@ -5,11 +5,28 @@
 
 #include <wx/sizer.h>
 
+#include <cassert>
+
 namespace page {
+
+namespace {
+IHost* g_Host = nullptr;
+}  // namespace
+
+void SetHost(IHost* host)
+{
+    g_Host = host;
+}
+
+IHost& Host()
+{
+    assert(g_Host != nullptr);
+    return *g_Host;
+}
 
 void EnableSave()
 {
-    if (TessarineFrame* f = App().m_Frame)
+    if (IFrame* f = Host().Frame())
         f->EnableSave();
 }
 

@@ -1,8 +1,7 @@
 // Small helpers shared by the configurator's pages.
 #pragma once
 
-#include "shell/TessarineApp.h"
-#include "shell/TessarineFrame.h"
+#include "link/TessarineCore.h"
 
 #include "text/DBString.h"
 
@@ -11,11 +10,47 @@
 
 #include <vector>
 
+class COwn;
 class wxSizer;
 
 namespace page {
 
-inline TessarineApp& App() { return wxGetApp(); }
+// The main frame as the pages reach it; the frame implements it.
+class IFrame
+{
+public:
+    virtual bool Connect() = 0;
+    virtual bool Disconnect() = 0;
+    virtual void StartLink() = 0;
+    virtual void StopLink() = 0;
+    virtual bool RemoveParam() = 0;
+    virtual void EnableSave() = 0;
+    // The own-unit page.
+    virtual COwn* PageOwn() = 0;
+
+protected:
+    ~IFrame() = default;
+};
+
+// The application as the pages reach it: the configurator's shared state, the main frame
+// (null while there is none) and the telling of what the settings store refused. The
+// application object implements it and registers itself for its life, so that no page
+// includes the shell.
+class IHost
+{
+public:
+    virtual CTessarineCore& Core() = 0;
+    virtual IFrame* Frame() = 0;
+    virtual void TellSettings(const wxString& refused) = 0;
+
+protected:
+    ~IHost() = default;
+};
+
+// The registered application (null: none).
+void SetHost(IHost* host);
+IHost& Host();
+inline CTessarineCore& App() { return Host().Core(); }
 // Enables the frame's Save button (a page has changes).
 void EnableSave();
 // A page that is left hands its changes to the Save button and forgets them.

@@ -27,9 +27,20 @@ void foo(void*, const char* format, ...)
         wxGetApp().m_BadLog.Put(text, false);
 }
 
-TessarineApp::TessarineApp() = default;
+TessarineApp::TessarineApp()
+{
+    page::SetHost(this);
+}
 
-TessarineApp::~TessarineApp() = default;
+TessarineApp::~TessarineApp()
+{
+    page::SetHost(nullptr);
+}
+
+page::IFrame* TessarineApp::Frame()
+{
+    return m_Frame;
+}
 
 bool TessarineApp::OnInit()
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/TessarineCore.h"
+#include "pages/PageUtil.h"
 
 #include <mutex>
 #include <string>
@@ -14,7 +15,7 @@ class TessarineFrame;
 // The program's libxml2 message handler: each call becomes one error-log line.
 void foo(void* context, const char* format, ...);
 
-class TessarineApp : public wxApp, public CTessarineCore
+class TessarineApp : public wxApp, public CTessarineCore, public page::IHost
 {
 public:
     TessarineApp();
@@ -32,7 +33,11 @@ public:
     void ForgetFrame();
     // What the settings store held that could not be taken (ReadStoreNumber's words): its
     // error log and one box; nothing when `refused` is empty.
-    void TellSettings(const wxString& refused);
+    void TellSettings(const wxString& refused) override;
+
+    // ---- the pages' host
+    CTessarineCore& Core() override { return *this; }
+    page::IFrame* Frame() override;
 
     TessarineFrame* m_Frame = nullptr;
 

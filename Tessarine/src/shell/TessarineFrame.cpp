@@ -40,7 +40,13 @@ wxDEFINE_EVENT(LINK_BACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_REFR_DIRECT, wxCommandEvent);
 wxDEFINE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
 
-using page::App;
+namespace {
+// The frame stands beside the application object in the shell and reaches it directly.
+TessarineApp& App()
+{
+    return wxGetApp();
+}
+}  // namespace
 
 TessarineFrame::TessarineFrame() : m_TimerLink(this, s_TimerLinkId), m_TimerSave(this, s_TimerSaveId)
 {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "image/SaveRules.h"
+#include "pages/PageUtil.h"
+#include "pages/TessarineEvents.h"
 
 #include <wx/propdlg.h>
 #include <wx/timer.h>
@@ -29,15 +31,7 @@ class CPackV7;
 class PropertySheetPanel;
 class wxBookCtrlEvent;
 
-// The program's own command events, made once at program load in this order.
-wxDECLARE_EVENT(MNG_PACK, wxCommandEvent);
-wxDECLARE_EVENT(ID_CMD_CONNECT, wxCommandEvent);
-wxDECLARE_EVENT(NO_LINK, wxCommandEvent);
-wxDECLARE_EVENT(LINK_BACK, wxCommandEvent);
-wxDECLARE_EVENT(ID_REFR_DIRECT, wxCommandEvent);
-wxDECLARE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
-
-class TessarineFrame : public wxPropertySheetDialog
+class TessarineFrame : public wxPropertySheetDialog, public page::IFrame
 {
 public:
     static constexpr int s_TimerLinkId = 5999;
@@ -49,17 +43,18 @@ public:
     // After the frame is shown: the connection page becomes current.
     void Start();
 
-    bool Connect();
-    bool Disconnect();
-    void StartLink();
-    void StopLink();
+    bool Connect() override;
+    bool Disconnect() override;
+    void StartLink() override;
+    void StopLink() override;
     bool AddParam();
-    bool RemoveParam();
+    bool RemoveParam() override;
     void RemovePage(PropertySheetPanel* page);
     bool Destroy() override;
 
     // The Save button follows a page's changes.
-    void EnableSave();
+    void EnableSave() override;
+    COwn* PageOwn() override { return m_PageOwn; }
 
     // Handlers (public so tests reach them as the toolkit does).
     void OnApply(wxCommandEvent& event);
