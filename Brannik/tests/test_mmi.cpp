@@ -41,9 +41,6 @@ public:
     }
     ~RecSender() override { Stop(); }
     void IsNoLink() override { ++m_NoLink; }
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
     ReceivMMI& GetReceiv() override;
     void HandlingData(CPackMes& packet) override
     {
@@ -75,19 +72,13 @@ public:
     explicit RecPort(BasePoolThread& pool) : ReceivMMI(pool), m_Pool(pool)
     {
         m_BackoffUs = [] { return 0; };
+        SetSink(&m_ReportSink);
     }
     ~RecPort() override
     {
         Stop();
         m_Senders.clear();
     }
-    void BadPut(const wchar_t* text) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Reports.push_back(text);
-    }
-    void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
     SendMMI* GetSend(int address) override { return &Sender(address); }
     RecSender& Sender(int address)
     {
@@ -96,6 +87,7 @@ public:
         if (!s)
         {
             s = std::make_unique<RecSender>(m_Pool, address, *this);
+            s->SetSink(&m_ReportSink);
             s->Start();
         }
         return *s;
@@ -130,12 +122,25 @@ private:
     std::mutex m_Mutex;
     std::vector<std::wstring> m_Reports;
     std::map<int, std::unique_ptr<RecSender>> m_Senders;
-};
 
-void RecSender::BadPut(const wchar_t* text)
-{
-    m_Port.BadPut(text);
-}
+    // The port's reports and its senders', each a text of m_Reports.
+    class Lines final : public CNullLinkSink
+    {
+    public:
+        explicit Lines(RecPort& port) : m_Port(port) {}
+        void BadPut(const wchar_t* text) override
+        {
+            std::lock_guard lk(m_Port.m_Mutex);
+            m_Port.m_Reports.push_back(text);
+        }
+        void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
+        void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
+
+    private:
+        RecPort& m_Port;
+    };
+    Lines m_ReportSink{*this};
+};
 
 ReceivMMI& RecSender::GetReceiv()
 {
