@@ -1,9 +1,10 @@
 #pragma once
 // Where a link's reports go: its failure lines (BadPut; with a system error number,
 // BadPutErr; with bytes, BadPutMes) and its packets (LogPut). A link is given its sink once,
-// before it starts (SetSink); the link base classes hand every report to it, so a program
-// names its logs in one place instead of in each link class. A link class that reports
-// some kind otherwise (a filter, a count, a notice of its own) still overrides that one.
+// before it starts (SetSink); the link base classes hand every report to it and have no
+// report hooks of their own, so a program names its logs in one place. A program that
+// reports some kind otherwise (a count, a box of its own, a line that names the unit)
+// gives its link a sink that does so.
 //
 // A link given no sink keeps the texts visible on the standard error stream and logs no
 // packets.
