@@ -26,16 +26,6 @@ ReceiveSlot::~ReceiveSlot()
     Stop();
 }
 
-void ReceiveSlot::LogInp(const unsigned char* bytes, int length)
-{
-    m_Core.m_ComLog.Put(1, bytes, length);
-}
-
-void ReceiveSlot::LogPut(const unsigned char* bytes, int length)
-{
-    m_Core.m_ComLog.Put(2, bytes, length);
-}
-
 SendMMI* ReceiveSlot::GetSend(int address)
 {
     return &m_Core.GetSender(address);
@@ -83,18 +73,14 @@ CReceivUtil::CReceivUtil(CBrannikCore& core)
                                       return std::make_unique<CSendUtil>(core, address, port, key);
                                   })
 {
+    SetSink(&core.m_RelaySink);
 }
 
 CSendUtil::CSendUtil(CBrannikCore& core, const in6_addr& address, int port, const unsigned char key[16])
     : CUtilRelayLink(&core.m_Pool, core.m_Relay, core.m_Log, core.m_DispLog, false, address, port, 1, key),
       m_Core(core)
 {
-}
-
-void CReceivUtil::BadPutErr(const wchar_t* text, int error)
-{
-    // Anyone on this computer can make the relay's socket fail per datagram.
-    m_Log.PutErr(text, error, false);
+    SetSink(&core.m_RelaySink);
 }
 
 CSendUtil::~CSendUtil()
@@ -103,11 +89,6 @@ CSendUtil::~CSendUtil()
     // stopped for sending (the tool closed it) still has its send window ticking.
     Stop();
     Window().Halt();
-}
-
-void CSendUtil::BadPutErr(const wchar_t* text, int error)
-{
-    m_Log.PutErr(text, error, false);
 }
 
 void CSendUtil::Disconnect(const in6_addr&, int)

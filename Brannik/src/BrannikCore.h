@@ -41,13 +41,44 @@ public:
     virtual void PostNodeSilence(int /*node*/, bool /*silent*/, const DBString& /*text*/) {}
 };
 
+// The reports of the port and of the slots' links: lines, an error shown as well; the
+// port's frames to the port log, read (1) and written (2) as the log numbers them.
+class CSlotSink final : public CErrorLogSink
+{
+public:
+    CSlotSink(CToolErrorLog& log, LoggerCOM& frames)
+        : CErrorLogSink(log, nullptr, {.err = true, .mes = false}), m_Frames(frames)
+    {
+    }
+    void LogPut(typRec rec, const in6_addr&, int, const unsigned char* data, int length) override
+    {
+        m_Frames.Put(rec, data, length);
+    }
+
+private:
+    LoggerCOM& m_Frames;
+};
+
+// The relay's and the tools' links: the socket's failures, which anyone on this computer
+// can cause per datagram, are lines of the error log, never a box; the rest as any relay's.
+class CRelaySocketSink final : public CErrorLogSink
+{
+public:
+    explicit CRelaySocketSink(CToolErrorLog& log)
+        : CErrorLogSink(log, nullptr, {.err = true, .mes = false}), m_Log(log)
+    {
+    }
+    void BadPutErr(const wchar_t* text, int error) override { m_Log.PutErr(text, error, false); }
+
+private:
+    CToolErrorLog& m_Log;
+};
+
 class ReceiveSlot : public ReceivMMI
 {
 public:
     explicit ReceiveSlot(CBrannikCore& core);
     ~ReceiveSlot() override;
-    void LogInp(const unsigned char* bytes, int length) override;
-    void LogPut(const unsigned char* bytes, int length) override;
     SendMMI* GetSend(int address) override;
 
 private:
@@ -75,8 +106,6 @@ class CReceivUtil : public CUtilRelayServer<CSendUtil>
 {
 public:
     explicit CReceivUtil(CBrannikCore& core);
-    // The receive procedure's socket failures: a line of the error log, never a box.
-    void BadPutErr(const wchar_t* text, int error) override;
 };
 
 class CSendUtil : public CUtilRelayLink
@@ -84,8 +113,6 @@ class CSendUtil : public CUtilRelayLink
 public:
     CSendUtil(CBrannikCore& core, const in6_addr& address, int port, const unsigned char key[16]);
     ~CSendUtil() override;
-    // The send window's socket failures: a line of the error log, never a box.
-    void BadPutErr(const wchar_t* text, int error) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
 
@@ -146,8 +173,8 @@ public:
     Logger m_Log;
     LoggerCOM m_ComLog;
     LoggerDisp m_DispLog;
-    // The reports of the port and of the slots' links: lines, an error shown as well.
-    CErrorLogSink m_LinkSink{m_Log, nullptr, {.err = true, .mes = false}};
+    CSlotSink m_LinkSink{m_Log, m_ComLog};
+    CRelaySocketSink m_RelaySink{m_Log};
     PoolThread m_Pool;
     InpMesQueue m_Input;
     std::map<int, std::unique_ptr<SendSlot>> m_Senders;

@@ -63,8 +63,6 @@ ReceivMMI::~ReceivMMI()
         ::close(wakeFd);
 }
 
-void ReceivMMI::LogInp(const unsigned char*, int) {}
-void ReceivMMI::LogPut(const unsigned char*, int) {}
 void ReceivMMI::SendAlert(CMes::typAlert) {}
 
 std::string ReceivMMI::SerialDir()
@@ -111,13 +109,13 @@ bool ReceivMMI::Open(const std::string& name, int speed)
     if (speed >= 0 && speed <= 2)
     {
         speedIndex = speed;
-        BadPut(DBString().Format(L"ReceivMMI::Open port:%ls speed:%d nowaitdsr:%d", DBString(name).c_str(), speed,
+        Sink().BadPut(DBString().Format(L"ReceivMMI::Open port:%ls speed:%d nowaitdsr:%d", DBString(name).c_str(), speed,
                                  IsNoWaitDSR() ? 1 : 0)
                    .c_str());
     }
     else
     {
-        BadPut(L"Bad speed USB port, must 0 (9600) or 1 (19200) or 2 (38400))");
+        Sink().BadPut(L"Bad speed USB port, must 0 (9600) or 1 (19200) or 2 (38400))");
     }
     Start();
     return running;
@@ -134,7 +132,7 @@ bool ReceivMMI::Start()
     int f = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (f < 0)
     {
-        BadPutErr((DBString("Error open hjn ") + DBString(path)).c_str(), errno);
+        Sink().BadPutErr((DBString("Error open hjn ") + DBString(path)).c_str(), errno);
         return false;
     }
     termios tio{};
@@ -143,7 +141,7 @@ bool ReceivMMI::Start()
         // Not a serial line at all (a stray file in the adapters' folder, say).
         const int e = errno;
         ::close(f);
-        BadPutErr((DBString("Error open hjn ") + DBString(path)).c_str(), e);
+        Sink().BadPutErr((DBString("Error open hjn ") + DBString(path)).c_str(), e);
         return false;
     }
     ::cfsetispeed(&tio, baud);
@@ -172,7 +170,7 @@ bool ReceivMMI::Start()
 
 void ReceivMMI::Close()
 {
-    BadPut(DBString().Format(L"ReceivMMI::Close port:%ls speed:%d", DBString(PortName()).c_str(), speedIndex.load())
+    Sink().BadPut(DBString().Format(L"ReceivMMI::Close port:%ls speed:%d", DBString(PortName()).c_str(), speedIndex.load())
                .c_str());
     Stop();
 }
@@ -263,7 +261,7 @@ void ReceivMMI::InpLoop()
         {
             if (errno == EINTR)
                 continue;
-            BadPutErr(L"Error poll USB port", errno);
+            Sink().BadPutErr(L"Error poll USB port", errno);
             break;
         }
         if (r == 0)
@@ -276,7 +274,7 @@ void ReceivMMI::InpLoop()
             if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
             {
                 // The adapter is gone: waiting again would report the same at once, for ever.
-                BadPutErr(LostText().c_str(), EIO);
+                Sink().BadPutErr(LostText().c_str(), EIO);
                 running = false;
                 EnableOut();
                 break;
@@ -288,7 +286,7 @@ void ReceivMMI::InpLoop()
             continue;
         if (n <= 0)
         {
-            BadPutErr(LostText().c_str(), n < 0 ? errno : EIO);
+            Sink().BadPutErr(LostText().c_str(), n < 0 ? errno : EIO);
             running = false;
             EnableOut();
             break;
@@ -332,18 +330,18 @@ void ReceivMMI::Feed(const unsigned char* bytes, int n)
 
 void ReceivMMI::Frame(const unsigned char* frame, int count)
 {
-    LogInp(frame, count);
+    Sink().LogPut(ILinkSink::recReceived, in6addr_any, 0, frame, count);
     const unsigned char crc = CPackMes::CalcCrc(frame + 1, count - 2) & 0x7F;
     if (crc != frame[count - 1])
     {
-        BadPutMes(L"Bad CRC -", frame + 1, count - 2);
+        Sink().BadPutMes(L"Bad CRC -", frame + 1, count - 2);
         return;
     }
     CPackMes pack(count - 2, frame + 1, 255);
     if (!pack.IsValid())
     {
         if (pack.m_Len - pack.m_Pos > 0)
-            BadPutMes(L"Bad pack -", pack.m_Buf + pack.m_Pos, pack.m_Len - pack.m_Pos);
+            Sink().BadPutMes(L"Bad pack -", pack.m_Buf + pack.m_Pos, pack.m_Len - pack.m_Pos);
         return;
     }
     const int orig = pack.GetOrig();
@@ -352,7 +350,7 @@ void ReceivMMI::Frame(const unsigned char* frame, int count)
     SendMMI* send = GetSend(orig);
     if (!send)
     {
-        BadPut(DBString().Format(L"Unknown slot sender %d", orig).c_str());
+        Sink().BadPut(DBString().Format(L"Unknown slot sender %d", orig).c_str());
         return;
     }
     if (pack.GetDest() != ownAddress)
@@ -385,7 +383,7 @@ bool ReceivMMI::Put(const CPackMes& packet)
     frame[n + 2] = 0xFF;
     frame[n + 3] = 0x00;
     const int len = n + 4;
-    LogPut(frame, len);
+    Sink().LogPut(ILinkSink::recSent, in6addr_any, 0, frame, len);
 
     bool granted = false;
     for (int i = 0; i < s_LineTries && running; ++i)
@@ -403,7 +401,7 @@ bool ReceivMMI::Put(const CPackMes& packet)
     if (!granted)
     {
         SetDTR();
-        BadPutMes(L"Failed output in USB port -", frame, len);
+        Sink().BadPutMes(L"Failed output in USB port -", frame, len);
         return false;
     }
     WriteAll(frame, len);
@@ -421,7 +419,7 @@ bool ReceivMMI::WriteAll(const unsigned char* frame, int len)
     {
         if (std::chrono::steady_clock::now() >= deadline)
         {
-            BadPutErr(L"Error write USB port: timeout", ETIMEDOUT);
+            Sink().BadPutErr(L"Error write USB port: timeout", ETIMEDOUT);
             return false;
         }
         pollfd p{f, POLLOUT, 0};
@@ -440,7 +438,7 @@ bool ReceivMMI::WriteAll(const unsigned char* frame, int len)
         written += static_cast<int>(w);
         if (::tcdrain(f) != 0)
         {
-            BadPutErr(L"Error tcdrain", errno);
+            Sink().BadPutErr(L"Error tcdrain", errno);
             return false;
         }
     }
@@ -598,7 +596,7 @@ void SendMMI::Silence(bool silent)
     // answering is the bus's matter, not the link's.
     const DBString text = devsilence::Node(Address(), GetReceiv().PortName());
     if (silent)
-        BadPut(text.c_str());
+        Sink().BadPut(text.c_str());
     OnSilence(silent, text);
 }
 

@@ -64,16 +64,9 @@ public:
     ReceivMMI& operator=(const ReceivMMI&) = delete;
     virtual ~ReceivMMI();
 
-    virtual void LogInp(const unsigned char* bytes, int length);
-    virtual void LogPut(const unsigned char* bytes, int length);
+    // The port's reports and frames go to its sink: a frame read as a packet received, one
+    // written as a packet sent, with no address.
     virtual void SendAlert(CMes::typAlert alert);
-    // The reports go to the port's sink unless the derived class reports otherwise.
-    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
-    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
-    {
-        Sink().BadPutMes(text, bytes, length);
-    }
     virtual SendMMI* GetSend(int address) = 0;
 
     bool Open(const std::string& name, int speedIndex);
@@ -221,13 +214,6 @@ public:
     virtual ~SendMMI();
 
     virtual void IsNoLink() = 0;
-    // The reports go to the link's sink unless the derived class reports otherwise.
-    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
-    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
-    {
-        Sink().BadPutMes(text, bytes, length);
-    }
     virtual ReceivMMI& GetReceiv() = 0;
     virtual void HandlingData(CPackMes& packet) = 0;
     // The address has stopped answering (`silent`) or is heard again; `text` names it and

@@ -41,9 +41,6 @@ public:
     }
     ~RecSender() override { Stop(); }
     void IsNoLink() override { ++m_NoLink; }
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
     ReceivMMI& GetReceiv() override;
     void HandlingData(CPackMes& packet) override
     {
@@ -75,19 +72,13 @@ public:
     explicit RecPort(BasePoolThread& pool) : ReceivMMI(pool), m_Pool(pool)
     {
         m_BackoffUs = [] { return 0; };
+        SetSink(&m_ReportSink);
     }
     ~RecPort() override
     {
         Stop();
         m_Senders.clear();
     }
-    void BadPut(const wchar_t* text) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Reports.push_back(text);
-    }
-    void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
     SendMMI* GetSend(int address) override { return &Sender(address); }
     RecSender& Sender(int address)
     {
@@ -96,6 +87,7 @@ public:
         if (!s)
         {
             s = std::make_unique<RecSender>(m_Pool, address, *this);
+            s->SetSink(&m_ReportSink);
             s->Start();
         }
         return *s;
@@ -104,6 +96,12 @@ public:
     {
         std::lock_guard lk(m_Mutex);
         return m_Senders.count(address) != 0;
+    }
+    // The frames given to the sink's packet log, each with its direction.
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> Logged()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Logged;
     }
     // Reports that contain `text`.
     int Reports(const std::wstring& text)
@@ -129,13 +127,32 @@ public:
 private:
     std::mutex m_Mutex;
     std::vector<std::wstring> m_Reports;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> m_Logged;
     std::map<int, std::unique_ptr<RecSender>> m_Senders;
-};
 
-void RecSender::BadPut(const wchar_t* text)
-{
-    m_Port.BadPut(text);
-}
+    // The port's reports and its senders', each a text of m_Reports.
+    class Lines final : public CNullLinkSink
+    {
+    public:
+        explicit Lines(RecPort& port) : m_Port(port) {}
+        void BadPut(const wchar_t* text) override
+        {
+            std::lock_guard lk(m_Port.m_Mutex);
+            m_Port.m_Reports.push_back(text);
+        }
+        void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
+        void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
+        void LogPut(typRec rec, const in6_addr&, int, const unsigned char* data, int length) override
+        {
+            std::lock_guard lk(m_Port.m_Mutex);
+            m_Port.m_Logged.push_back({rec, std::vector<std::uint8_t>(data, data + length)});
+        }
+
+    private:
+        RecPort& m_Port;
+    };
+    Lines m_ReportSink{*this};
+};
 
 ReceivMMI& RecSender::GetReceiv()
 {
@@ -227,6 +244,35 @@ TEST(MmiReader, FramesAreCheckedAndDroppedByTheLineRules)
             EXPECT_EQ(port.Sender(3).Handled(), 0);
         }
     }
+}
+
+// Every frame read reaches the port log as received (a bad one too, before it is checked),
+// every frame written as sent: the port's sink has them with their direction.
+TEST(MmiReader, FramesReadAndWrittenReachTheSinkWithTheirDirection)
+{
+    SerialDir dir;
+    PtyLine line(dir.Path(), "usb-stm-bus");
+    RecPort port(TestPool());
+    const std::vector<std::uint8_t> good{0xFF, 0x38, 0x41, 0x17, 0xFF};
+    const std::vector<std::uint8_t> bad{0xFF, 0x38, 0x42, 0x17, 0xFF};
+    port.Feed(good.data(), static_cast<int>(good.size()));
+    port.Feed(bad.data(), static_cast<int>(bad.size()));
+    ASSERT_TRUE(port.Open("usb-stm-bus", 0));
+    ASSERT_TRUE(port.Put(StateFrom3()));
+    const auto written = line.Frames(1);
+    ASSERT_EQ(written.size(), 1u);
+    port.Close();
+    const auto logged = port.Logged();
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0].first, ILinkSink::recReceived);
+    EXPECT_EQ(logged[1].first, ILinkSink::recReceived);
+    EXPECT_EQ(logged[2].first, ILinkSink::recSent);
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<std::uint8_t>& fed = i == 0 ? good : bad;
+        EXPECT_EQ(logged[i].second, std::vector<std::uint8_t>(fed.begin(), fed.end() - 1)) << i;
+    }
+    EXPECT_FALSE(logged[2].second.empty());
 }
 
 TEST(MmiReader, AFrameSplitOverReadsAndSilenceIsAssembled)

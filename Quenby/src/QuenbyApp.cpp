@@ -134,7 +134,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // A stopped pool takes no procedures: every start has its own.
     m_Pool = std::make_unique<Workers>(*this);
     m_Port = std::make_unique<ComPort>(*this);
-    m_LinkSink = std::make_unique<CErrorLogSink>(*m_Bad, m_PortLog.get(), CErrorLogSink::Boxes{});
+    m_LinkSink = std::make_unique<quenby::CUnitSink>(*this, *m_Bad, m_PortLog.get());
     m_Send = std::make_unique<quenby::CSendNet>(*this);
     m_Send->SetSink(m_LinkSink.get());
     m_Recv = std::make_unique<quenby::CReceivNet>(*this);

@@ -120,7 +120,7 @@ private:
     std::unique_ptr<CUnitToolBadLog> m_Bad;
     std::unique_ptr<ComPort> m_Port;
     // The unit link's reports: lines only, no box.
-    std::unique_ptr<CErrorLogSink> m_LinkSink;
+    std::unique_ptr<quenby::CUnitSink> m_LinkSink;
     std::unique_ptr<quenby::CSendNet> m_Send;
     std::unique_ptr<quenby::CReceivNet> m_Recv;
     wxWeakRef<ConnectionDialog> m_Dialog;

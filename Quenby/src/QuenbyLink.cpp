@@ -104,12 +104,11 @@ bool CReceivNet::UnknownSender(const CIdentV7& src, const in6_addr&, int, const 
     return true;
 }
 
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
+void CUnitSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
 {
-    // Every packet logged here was deciphered with the unit's key and came from where the
-    // link looks for the unit.
-    m_App.m_UnitHeard = true;
-    m_App.PortLog().Put(typRecReceive, from, port, packet, length);
+    if (rec == recReceived)
+        m_App.m_UnitHeard = true;
+    CErrorLogSink::LogPut(rec, addr, port, data, length);
 }
 
 

@@ -32,6 +32,22 @@ private:
 
 namespace quenby {
 
+// Where both links report: lines of the error log, the packets to the port log. A packet
+// the receiver logs was deciphered with the unit's key and came from where the link looks
+// for the unit: the unit is heard.
+class CUnitSink final : public CErrorLogSink
+{
+public:
+    CUnitSink(QuenbyApp& app, CToolErrorLog& log, CToolPacketLog* packets)
+        : CErrorLogSink(log, packets, Boxes{}), m_App(app)
+    {
+    }
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+private:
+    QuenbyApp& m_App;
+};
+
 class CSendNet : public CSendV7
 {
 public:
@@ -60,7 +76,6 @@ public:
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet, int length) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     // Datagrams from any address and port (the cloud server's address and port through the

@@ -221,36 +221,35 @@ TEST_F(TessProgram, ALinksFailureIsShownOnceWhileItLasts)
         std::function<void()> call;
         size_t boxes;  // after the call
     } steps[] = {
-        {"send fails", [&] { m_Core->m_Net.BadPutErr(L"send", 101); }, 1},
-        {"send fails again", [&] { m_Core->m_Net.BadPutErr(L"send", 101); }, 1},
-        {"the receiver meets the same", [&] { m_Core->m_Receiv.BadPutErr(L"recvfrom", 101); }, 1},
-        {"another failure", [&] { m_Core->m_Receiv.BadPutErr(L"recvfrom", 113); }, 2},
-        {"a dump the receiver asks no box for", [&] { m_Core->m_Receiv.BadPutMes(L"dump", bytes, 3, false); }, 2},
-        {"a dump the receiver asks a box for", [&] { m_Core->m_Receiv.BadPutMes(L"dump", bytes, 3, true); }, 3},
-        {"the relay fails", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
-        {"the relay fails again", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
-        {"a relay link fails the same", [&] { CSendUtilV7 l(*m_Core); l.BadPutErr(L"relay link", 101); }, 4},
-        {"a dump of the relay or a relay link, asked for a box or not",
+        {"send fails", [&] { m_Core->m_Net.Sink().BadPutErr(L"send", 101); }, 1},
+        {"send fails again", [&] { m_Core->m_Net.Sink().BadPutErr(L"send", 101); }, 1},
+        {"the receiver meets the same", [&] { m_Core->m_Receiv.Sink().BadPutErr(L"recvfrom", 101); }, 1},
+        {"another failure", [&] { m_Core->m_Receiv.Sink().BadPutErr(L"recvfrom", 113); }, 2},
+        {"a dump of a datagram the receiver took", [&] { m_Core->m_Receiv.Sink().BadPutMes(L"dump", bytes, 3); }, 2},
+        {"the relay fails", [&] { m_Core->m_RelayV7.Sink().BadPutErr(L"relay", 101); }, 3},
+        {"the relay fails again", [&] { m_Core->m_RelayV7.Sink().BadPutErr(L"relay", 101); }, 3},
+        {"a relay link fails the same", [&] { CSendUtilV7 l(*m_Core); l.Sink().BadPutErr(L"relay link", 101); }, 3},
+        {"a dump of the relay or a relay link",
          [&] {
-             m_Core->m_RelayV7.BadPutMes(L"relay dump", bytes, 3, true);
+             m_Core->m_RelayV7.Sink().BadPutMes(L"relay dump", bytes, 3);
              CSendUtilV7 l(*m_Core);
-             l.BadPutMes(L"relay link dump", bytes, 3);
+             l.Sink().BadPutMes(L"relay link dump", bytes, 3);
          },
-         4},
-        {"a fault of a tool's packets the relay asks a box for", [&] { m_Core->m_RelayV7.BadPut(L"relay fault", true); },
-         5},
+         3},
+        {"a fault of a tool's packets the relay finds news",
+         [&] { m_Core->m_RelayV7.Sink().BadPutNotice(L"relay fault"); }, 4},
         {"the relay's packets",
          [&] {
-             m_Core->m_RelayV7.LogPut(nullptr, in6addr_loopback, 4100, bytes, 3);
+             m_Core->m_RelayV7.Sink().LogPut(ILinkSink::recReceived, in6addr_loopback, 4100, bytes, 3);
              CSendUtilV7 l(*m_Core);
-             l.LogPut(CIdentV7(), in6addr_loopback, 4101, bytes, 3);
+             l.Sink().LogPut(ILinkSink::recSent, in6addr_loopback, 4101, bytes, 3);
          },
-         5},
-        {"the serial line fails", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
-        {"the serial line fails again", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
-        {"a good frame", [&] { m_Core->m_Serial.MngPack(good); }, 6},
-        {"the same failure soon after it", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
-        {"the serial line fails otherwise", [&] { m_Core->m_Serial.PutErr(L"port", 6); }, 7},
+         4},
+        {"the serial line fails", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"the serial line fails again", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"a good frame", [&] { m_Core->m_Serial.MngPack(good); }, 5},
+        {"the same failure soon after it", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"the serial line fails otherwise", [&] { m_Core->m_Serial.PutErr(L"port", 6); }, 6},
     };
     for (const auto& s : steps)
     {

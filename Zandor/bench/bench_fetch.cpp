@@ -59,12 +59,12 @@ int ServerPort()
 class BareSession : public CSendDisp
 {
 public:
-    BareSession(BasePoolThread* pool, const in6_addr& addr, int port) : CSendDisp(pool, addr, port, 2, nullptr) {}
+    BareSession(BasePoolThread* pool, const in6_addr& addr, int port) : CSendDisp(pool, addr, port, 2, nullptr)
+    {
+        SetSink(&m_Quiet);
+    }
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& addr, int port) override
     {
         ++m_Sent;
@@ -81,20 +81,24 @@ public:
     std::atomic<int> m_Parts{0};
     std::atomic<int> m_Sent{0};  // datagrams the client sent (its acknowledgements among them)
     Clock::time_point m_First;  // the first part came
+
+private:
+    CNullLinkSink m_Quiet;
 };
 
 class BareReceiver : public CReceivDisp
 {
 public:
-    BareReceiver(BasePoolThread* pool, BareSession& session) : CReceivDisp(pool, true), m_Session(session) {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
+    BareReceiver(BasePoolThread* pool, BareSession& session) : CReceivDisp(pool, true), m_Session(session)
+    {
+        SetSink(&m_Quiet);
+    }
     CSendDisp* GetSendRemote(const in6_addr&, int port) override { return port == m_Session.m_Port ? &m_Session : nullptr; }
     bool AnswersBurstsTogether() const override { return true; }
 
 private:
     BareSession& m_Session;
+    CNullLinkSink m_Quiet;
 };
 
 class PlainCloud : public TAVRCloud::CCloudB

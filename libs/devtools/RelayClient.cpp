@@ -123,7 +123,7 @@ void CRelaySend::HandlingData(CPackDisp& pack)
             packet.m_Subnet = tag;
             m_Link.Host().RelayPacket(packet);
         } catch (ErrorXML& e) {
-            BadPutErr(e.m_Text.c_str(), e.m_Code);
+            Sink().BadPutErr(e.m_Text.c_str(), e.m_Code);
         }
     }
 }

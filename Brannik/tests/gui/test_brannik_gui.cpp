@@ -165,20 +165,30 @@ public:
     class Recv : public CReceivDisp
     {
     public:
-        Recv(BasePoolThread& pool, ToolEnd& t) : CReceivDisp(&pool, false), m_T(t) {}
+        Recv(BasePoolThread& pool, ToolEnd& t) : CReceivDisp(&pool, false), m_T(t) { SetSink(&m_Count); }
         ~Recv() override { Stop(); }
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
         CSendDisp* GetSendRemote(const in6_addr&, int port) override { return port == m_T.m_Port ? m_T.m_Send.get() : nullptr; }
-        void LogPut(const in6_addr&, int, const unsigned char*, int) override { ++m_T.m_Datagrams; }
         ToolEnd& m_T;
+
+    private:
+        // Counts every datagram that came; reports nothing.
+        class Count final : public CNullLinkSink
+        {
+        public:
+            explicit Count(ToolEnd& t) : m_T(t) {}
+            void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override { ++m_T.m_Datagrams; }
+
+        private:
+            ToolEnd& m_T;
+        };
+        Count m_Count{m_T};
     };
     class Sender : public CSendDisp
     {
     public:
         Sender(BasePoolThread& pool, ToolEnd& t, int port) : CSendDisp(&pool, LocalHostIPv6(), port, 1, nullptr), m_T(t)
         {
+            SetSink(&m_Quiet);
             unsigned char key[16];
             MakeUtilRelayKey(key);
             KeyContext(key);
@@ -186,9 +196,6 @@ public:
         ~Sender() override { Stop(); }
         void LogSend(const in6_addr&, int, const CPackDisp&) override {}
         void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const u8*, int) override {}
         int Send(const u8* data, int length, const in6_addr& a, int port) override
         {
             if (m_T.m_OnSend)
@@ -212,6 +219,7 @@ public:
             }
         }
         ToolEnd& m_T;
+        CNullLinkSink m_Quiet;
     };
 
     ToolEnd(BasePoolThread& pool, int port) : m_Port(port)
@@ -653,7 +661,7 @@ TEST_F(BrannikGui, AFloodAtTheRelayOpensNoBoxAndAToolStillReachesTheNode)
     PumpFor(300);
 
     // A failure of the relay's socket on its own thread is a line of the log, not a box.
-    std::thread([&] { App().Core().m_Relay.BadPutErr(L"relay socket test failure", EBADF); }).join();
+    std::thread([&] { App().Core().m_Relay.Sink().BadPutErr(L"relay socket test failure", EBADF); }).join();
     EXPECT_TRUE(PumpUntil([&] { return LogText("bad").find("relay socket test failure: 9 - ") != std::string::npos; },
                           5000));
 

@@ -82,7 +82,7 @@ TEST_F(DriverFlood, MixedFloodOpensNoBoxAndLeavesTheChannelWorking)
         Pump();
 
     // A failure of the channel's socket on its own thread is a line of the log, not a box.
-    std::thread([&] { App().m_ReceivDrv->BadPutErr(L"driver socket test failure", EBADF); }).join();
+    std::thread([&] { App().m_ReceivDrv->Sink().BadPutErr(L"driver socket test failure", EBADF); }).join();
     Pump();
 
     // Nothing from elsewhere reached the dialog; the server's packet and the next request do.

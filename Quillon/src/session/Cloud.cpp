@@ -106,9 +106,9 @@ bool SendRemoteDisp::Connect(const wchar_t* organization, const wchar_t* login, 
         return true;
     } catch (const ErrorXML& e) {
         if (e.m_Code != 0)
-            BadPutErr(e.m_Text.c_str(), e.m_Code);
+            Sink().BadPutErr(e.m_Text.c_str(), e.m_Code);
         else
-            BadPut(e.m_Text.c_str());
+            Sink().BadPut(e.m_Text.c_str());
         return false;
     }
 }

@@ -11,7 +11,7 @@
 
 CReceivUtilV7::CReceivUtilV7(CTessarineCore& core)
     : CReceivV7(&core.m_Pool), m_Core(core),
-      m_Sink(core.m_BadLog, &core.m_PortLog, {.err = true, .mes = false, .notice = &Notice()})
+      m_Sink(core.m_BadLog, &core.m_PortLog, {.err = true, .mes = false, .notices = true, .notice = &Notice()})
 {
     SetSink(&m_Sink);
 }
@@ -79,11 +79,6 @@ CSendV7* CReceivUtilV7::NewSender(const CIdentV7& src, const in6_addr& from, int
 bool CReceivUtilV7::UnknownSender(const CIdentV7&, const in6_addr&, int, const CKeySys&)
 {
     return true;
-}
-
-void CReceivUtilV7::BadPut(const wchar_t* text, bool flag)
-{
-    m_Core.m_BadLog.Put(DBString(text), flag);
 }
 
 void CReceivUtilV7::HandlingData(const CPackV7&, const CSendV7*) {}

@@ -29,9 +29,6 @@ public:
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
-    // A text the receiver flags (a fault of a tool's packets, once until it changes) is shown
-    // as well, which no sink knows of.
-    void BadPut(const wchar_t* text, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     // The relay stands for the unit: a tool's packets to the unit are the relay's to take,
@@ -43,7 +40,8 @@ private:
     // Where the relay and its tools' links (CSendUtilV7) report: lines of the error log, a
     // failure of the system shown once until a tool's good packet came in between or the
     // failure changed (the relay's notice decides); a datagram's bytes, which any program on
-    // this machine may have sent, reach the log only. The packets go to the packet log.
+    // this machine may have sent, reach the log only; a fault of a tool's packets that the
+    // relay finds news is shown as well. The packets go to the packet log.
     CErrorLogSink m_Sink;
 };
 

@@ -21,6 +21,7 @@ CTessarineCore::CTessarineCore()
       m_Net(*this),
       m_Receiv(*this),
       m_UnitSink(m_BadLog, &m_PortLog, {.err = true, .mes = true, .notice = &m_Receiv.Notice()}),
+      m_UnitRecvSink(m_BadLog, &m_PortLog, {.err = true, .mes = false, .notice = &m_Receiv.Notice()}),
       m_RelayDisp(*this),
       m_RelayV7(*this),
       m_Serial(*this)

@@ -144,6 +144,9 @@ public:
     // latch it keeps; the links are stopped (CloseLinks) before it goes, and a stopped link
     // reports nothing.
     CErrorLogSink m_UnitSink;
+    // The receiver's: as the link's, but a datagram's bytes, which anyone may have sent with
+    // any address, reach the log only.
+    CErrorLogSink m_UnitRecvSink;
     CReceivUtil m_RelayDisp;
     CListSendUtil m_RelayDispLinks;
     CReceivUtilV7 m_RelayV7;

@@ -71,7 +71,7 @@ void CSendNet::Stop()
 
 CReceivNet::CReceivNet(CTessarineCore& core) : CReceivV7(&core.m_Pool), m_Core(core)
 {
-    SetSink(&core.m_UnitSink);
+    SetSink(&core.m_UnitRecvSink);
 }
 
 CReceivNet::~CReceivNet()
@@ -98,11 +98,6 @@ bool CReceivNet::UnknownSender(const CIdentV7& src, const in6_addr&, int, const 
 
 // The receiver asks for a box only for a fault of the unit, once until it changes; every
 // other report is a line of the log.
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
-{
-    m_Core.m_BadLog.PutMes(text, data, length, flag);
-}
-
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 {
     if (node.GetNode() == m_Core.m_Net.m_Ident.GetNode() || node.FullEQ(CIdentV7(0, 0)))

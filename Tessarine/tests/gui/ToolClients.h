@@ -23,23 +23,18 @@ public:
     class Link : public CSendV7
     {
     public:
-        Link(BasePoolThread* pool, ToolV7& tool) : CSendV7(pool), m_Tool(tool) {}
+        Link(BasePoolThread* pool, ToolV7& tool) : CSendV7(pool), m_Tool(tool) { SetSink(&m_Quiet); }
         ~Link() override { StopOnly(); }
         void IsNoLink() override {}
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
         CReceivV7* GetReceiv() override { return &m_Tool.m_Recv; }
         ToolV7& m_Tool;
+        CNullLinkSink m_Quiet;
     };
     class Recv : public CReceivV7
     {
     public:
-        Recv(BasePoolThread* pool, ToolV7& tool) : CReceivV7(pool), m_Tool(tool) {}
+        Recv(BasePoolThread* pool, ToolV7& tool) : CReceivV7(pool), m_Tool(tool) { SetSink(&m_Quiet); }
         ~Recv() override { Stop(); }
-        void BadPut(const wchar_t*, bool) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int, bool) override {}
         void HandlingData(const CPackV7& pack, const CSendV7*) override
         {
             std::lock_guard lk(m_Tool.m_Mutex);
@@ -47,6 +42,7 @@ public:
         }
         CSendV7* GetSend(const CIdentV7& node) override { return node == m_Tool.m_Link.m_Ident ? &m_Tool.m_Link : nullptr; }
         ToolV7& m_Tool;
+        CNullLinkSink m_Quiet;
     };
 
     // A tool that reaches `unitNode` through the relay at address:port with the relay's key.
@@ -128,18 +124,17 @@ public:
     class Recv : public CReceivDisp
     {
     public:
-        Recv(BasePoolThread* pool, ToolDisp& tool) : CReceivDisp(pool, false), m_Tool(tool) {}
+        Recv(BasePoolThread* pool, ToolDisp& tool) : CReceivDisp(pool, false), m_Tool(tool) { SetSink(&m_Quiet); }
         ~Recv() override { Stop(); }
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
         CSendDisp* GetSendRemote(const in6_addr&, int) override { return &m_Tool; }
         ToolDisp& m_Tool;
+        CNullLinkSink m_Quiet;
     };
 
     ToolDisp(BasePoolThread* pool, int relayPort)
         : CSendDisp(pool, in6addr_loopback, relayPort, 1, nullptr), m_Recv(pool, *this)
     {
+        SetSink(&m_Quiet);
         unsigned char key[16];
         MakeUtilRelayKey(key);
         KeyContext(key);
@@ -171,9 +166,6 @@ public:
 
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& addr, int port) override
     {
         return m_Recv.Send(data, length, addr, port);
@@ -196,6 +188,7 @@ public:
     }
 
 private:
+    CNullLinkSink m_Quiet;
     Recv m_Recv;
     std::mutex m_Mutex;
     std::vector<std::pair<int, std::vector<unsigned char>>> m_Msgs;

@@ -63,12 +63,12 @@ CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigne
     if (m_Table.Count() >= s_MaxTools)
         m_Table.DeleteClose();
     if (m_Table.Count() >= s_MaxTools) {
-        BadPut(DBString().Format(L"Util refused Port=%d: %d tools connected", port, s_MaxTools).c_str());
+        Sink().BadPut(DBString().Format(L"Util refused Port=%d: %d tools connected", port, s_MaxTools).c_str());
         return nullptr;
     }
     auto sender = std::make_unique<CSendUtil>(*this, address, port, m_Key);
     CSendUtil* p = sender.get();
-    BadPut(DBString().Format(L"Util connect Port=%d", port).c_str());
+    Sink().BadPut(DBString().Format(L"Util connect Port=%d", port).c_str());
     p->Start();
     if (!m_Table.InsertReceive(port, sender)) {
         p->Stop();

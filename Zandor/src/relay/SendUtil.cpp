@@ -74,7 +74,7 @@ void CSendUtil::OnSendMsg(CMesDisp& mes)
     int length = 0;
     u8 data[255];
     if (!mes.Parse_SendMsg(code, kind, length, data, static_cast<int>(sizeof(data)))) {
-        BadPutMes(DBString().Format(L"Util bad SendMsg Port=%d", m_Port).c_str(), mes.Data(), mes.Len());
+        Sink().BadPutMes(DBString().Format(L"Util bad SendMsg Port=%d", m_Port).c_str(), mes.Data(), mes.Len());
         return;
     }
     CRelayHost& host = m_Relay.Host();
@@ -82,7 +82,7 @@ void CSendUtil::OnSendMsg(CMesDisp& mes)
     // LiftCode is written only here, on the receive procedure.
     const int bound = LiftCode;
     if (bound != 0 && code != bound) {
-        BadPut(DBString().Format(L"Util refused Port=%d LU=%d: the tool works with LU=%d", m_Port, code, bound)
+        Sink().BadPut(DBString().Format(L"Util refused Port=%d LU=%d: the tool works with LU=%d", m_Port, code, bound)
                    .c_str());
         return;
     }
@@ -96,7 +96,7 @@ void CSendUtil::OnSendMsg(CMesDisp& mes)
                 break;
             }
     if (!allowed) {
-        BadPut(DBString().Format(L"Util refused Port=%d LU=%d: no rights", m_Port, code).c_str());
+        Sink().BadPut(DBString().Format(L"Util refused Port=%d LU=%d: no rights", m_Port, code).c_str());
         return;
     }
     {
@@ -120,7 +120,7 @@ void CSendUtil::OnCloseLink()
         std::lock_guard lk(table.m_Mutex);
         table.Release(this);
     }
-    BadPut(DBString().Format(L"Util disconnect Port=%d LU=%d", m_Port, code).c_str());
+    Sink().BadPut(DBString().Format(L"Util disconnect Port=%d LU=%d", m_Port, code).c_str());
     {
         // Under the table's mutex, so that MngPack never sends through a sender being
         // stopped.

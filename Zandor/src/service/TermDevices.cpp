@@ -144,10 +144,12 @@ CSendNet::~CSendNet()
         StopOnly();
 }
 
-void CSendNet::LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length)
+void CTermSink::LogPutOf(typRec rec, const CIdentV7* node, const in6_addr& addr, int port, const unsigned char* data,
+                         int length)
 {
-    const DBString text = DBString(L"> ") + unit.GetString() + IPv6PortToStrW(to, port);
-    m_Dialog.Host().BadLog()->PutMes(text.c_str(), packet, length);
+    const DBString who = node != nullptr ? node->GetString() : DBString();
+    const DBString text = DBString(rec == recSent ? L"> " : L"< ") + who + IPv6PortToStrW(addr, port);
+    m_Dialog.Host().BadLog()->PutMes(text.c_str(), data, length);
 }
 
 void CSendNet::IsNoLink()
@@ -195,13 +197,6 @@ CReceivNet::~CReceivNet()
         Stop();
 }
 
-void CReceivNet::LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    const DBString who = link != nullptr ? link->m_Ident.GetString() : DBString();
-    const DBString text = DBString(L"< ") + who + IPv6PortToStrW(from, port);
-    m_Dialog.Host().BadLog()->PutMes(text.c_str(), packet, length);
-}
-
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
     // Only the unit's packets to this link.
@@ -219,7 +214,7 @@ CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 
 bool CReceivNet::ConnReset(const wchar_t*, int error)
 {
-    BadPutErr(_S_(41094).c_str(), error);
+    Sink().BadPutErr(_S_(41094).c_str(), error);
     return true;
 }
 

@@ -87,8 +87,8 @@ struct CTermTiming
 };
 
 // The reports of the link and its socket: lines of the console's error log; a failure with
-// a system error is also posted to the dialog, which shows it. The packets are logged by the
-// link and the socket themselves (their lines name the unit).
+// a system error is also posted to the dialog, which shows it. The packets go to the error
+// log too, each line with its direction and the unit of its link.
 class CTermSink : public ILinkSink
 {
 public:
@@ -99,6 +99,8 @@ public:
     // The line with the function and the number; the dialog tells it in the person's words.
     void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
     void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+    void LogPutOf(typRec rec, const CIdentV7* node, const in6_addr& addr, int port, const unsigned char* data,
+                  int length) override;
 
 private:
     CDialListTerm& m_Dialog;
@@ -110,7 +112,6 @@ class CSendNet : public CSendV7
 public:
     CSendNet(CDialListTerm& dialog, BasePoolThread* pool) : CSendV7(pool), m_Dialog(dialog) {}
     ~CSendNet() override;
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     void IsNoLink() override;
     CReceivV7* GetReceiv() override;
 
@@ -125,8 +126,6 @@ class CReceivNet : public CReceivV7
 public:
     CReceivNet(CDialListTerm& dialog, BasePoolThread* pool) : CReceivV7(pool), m_Dialog(dialog) {}
     ~CReceivNet() override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                int length) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     bool ConnReset(const wchar_t* text, int error) override;

@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -110,6 +111,20 @@ protected:
         return zandorgui::Until([&] { return !d.IsModal(); }, ms);
     }
 
+    // Every line of the console's error log so far.
+    std::string BadLog() const
+    {
+        std::string all;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(home.Path() + "/TAVR/logs/Zandor/bad", ec))
+            if (f.is_regular_file())
+            {
+                std::ifstream in(f.path());
+                all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return all;
+    }
+
     static std::vector<wxString> Column(wxListCtrl* l, int c)
     {
         std::vector<wxString> v;
@@ -163,6 +178,16 @@ TEST_F(TermDevices, TheUnitIsTitledWithItsFirmwareAndItsDevicesListedInOrder)
     EXPECT_TRUE(boxes.Calls().empty()) << boxes.LastText().utf8_string();
     // Closing says goodbye to the unit.
     EXPECT_TRUE(unit->WaitStats([](const CLiftUnit::Stats& s) { return s.closed >= 1; }, 5000));
+    // Each packet the dialog's link sent and took is a line of the error log, with its
+    // direction and the unit.
+    const std::string who = std::to_string(s_Node) + ".";
+    EXPECT_TRUE(zandorgui::Until(
+        [&] {
+            const std::string log = BadLog();
+            return log.find("> " + who) != std::string::npos && log.find("< " + who) != std::string::npos;
+        },
+        10000))
+        << BadLog();
 }
 
 TEST_F(TermDevices, RefusalsSilenceAndALostLinkEndTheDialogWithTheirTexts)

@@ -30,17 +30,16 @@ public:
     class Recv : public CReceivDisp
     {
     public:
-        Recv(BasePoolThread* pool, FakeTool& tool) : CReceivDisp(pool, false), m_Tool(tool) {}
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
+        Recv(BasePoolThread* pool, FakeTool& tool) : CReceivDisp(pool, false), m_Tool(tool) { SetSink(&m_Quiet); }
         CSendDisp* GetSendRemote(const in6_addr&, int) override { return &m_Tool; }
         FakeTool& m_Tool;
+        CNullLinkSink m_Quiet;
     };
 
     FakeTool(BasePoolThread* pool, int relayPort)
         : CSendDisp(pool, in6addr_loopback, relayPort, CSendUtil::s_Kind, nullptr), m_Recv(pool, *this)
     {
+        SetSink(&m_Quiet);
         unsigned char key[16];
         MakeUtilRelayKey(key);
         KeyContext(key);
@@ -69,9 +68,6 @@ public:
 
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& addr, int port) override
     {
         if (onSend)
@@ -98,6 +94,7 @@ public:
     }
 
 private:
+    CNullLinkSink m_Quiet;
     Recv m_Recv;
     std::mutex m_Mutex;
     std::vector<Received> m_Msgs;

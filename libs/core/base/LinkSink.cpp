@@ -32,6 +32,14 @@ public:
 
 void ILinkSink::BadPutSend(const wchar_t* text, int error, const in6_addr&, int) { BadPutErr(text, error); }
 
+void ILinkSink::BadPutNotice(const wchar_t* text) { BadPut(text); }
+
+void ILinkSink::LogPutOf(typRec rec, const CIdentV7*, const in6_addr& addr, int port, const unsigned char* data,
+                         int length)
+{
+    LogPut(rec, addr, port, data, length);
+}
+
 ILinkSink& ILinkSink::Default()
 {
     static CStderrLinkSink sink;
@@ -59,6 +67,8 @@ void CErrorLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, in
 {
     m_Log.PutMes(text, data, length, Shown(m_Boxes.mes, -2));
 }
+
+void CErrorLogSink::BadPutNotice(const wchar_t* text) { m_Log.Put(DBString(text), m_Boxes.notices); }
 
 void CErrorLogSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
 {

@@ -1,9 +1,10 @@
 #pragma once
 // Where a link's reports go: its failure lines (BadPut; with a system error number,
 // BadPutErr; with bytes, BadPutMes) and its packets (LogPut). A link is given its sink once,
-// before it starts (SetSink); the link base classes hand every report to it, so a program
-// names its logs in one place instead of in each link class. A link class that reports
-// some kind otherwise (a filter, a count, a notice of its own) still overrides that one.
+// before it starts (SetSink); the link base classes hand every report to it and have no
+// report hooks of their own, so a program names its logs in one place. A program that
+// reports some kind otherwise (a count, a box of its own, a line that names the unit)
+// gives its link a sink that does so.
 //
 // A link given no sink keeps the texts visible on the standard error stream and logs no
 // packets.
@@ -17,6 +18,7 @@
 
 #include <atomic>
 
+class CIdentV7;
 class CToolErrorLog;
 class CToolPacketLog;
 
@@ -40,8 +42,16 @@ public:
     // person in their words what was refused and what to check (SendRefusedShown). The base
     // reports it as any other error.
     virtual void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port);
+    // A fault of the link's own peer that its receiver found news (the first since the peer's
+    // last good packet, or another than the last): the one report of it the person may be
+    // shown. The base reports it as any line.
+    virtual void BadPutNotice(const wchar_t* text);
     // Every datagram the link sent or took, with its bytes.
     virtual void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) = 0;
+    // A V7 link's datagram, with the node of the link it is of (null: of no link): LogPut by
+    // default, for a log that names the node as well.
+    virtual void LogPutOf(typRec rec, const CIdentV7* node, const in6_addr& addr, int port, const unsigned char* data,
+                          int length);
 
     // The sink of a link given none.
     static ILinkSink& Default();
@@ -58,8 +68,8 @@ public:
 };
 
 // The program's error log, and its packet log when it has one. BadPut is a line only;
-// whether an error or a report with bytes is also shown in the log's box is the sink's
-// setting (a datagram's bytes, which anyone may have sent, are best kept to the log).
+// whether an error, a report with bytes or a receiver's notice is also shown in the log's
+// box is the sink's setting (a datagram's bytes, which anyone may have sent, are best kept to the log).
 // Given a notice latch, a box is shown only when the latch finds the failure news (the
 // first, the first after a good packet, or another than the last; see CFaultNotice): an
 // error counts by its number, every report with bytes as one kind.
@@ -75,7 +85,9 @@ public:
         // peer and why (devsilence::SendsRefused), in the box that ends it, and a box of the
         // sink would be a second one with the same fact. The log keeps every line.
         bool refused = true;
-        CFaultNotice* notice = nullptr;  // asked only for what the settings above show
+        // BadPutNotice: shown as it comes, the receiver having found it news already.
+        bool notices = false;
+        CFaultNotice* notice = nullptr;  // asked only for err, mes and refused
     };
 
     CErrorLogSink(CToolErrorLog& log, CToolPacketLog* packets, Boxes boxes)
@@ -87,6 +99,7 @@ public:
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
+    void BadPutNotice(const wchar_t* text) override;
     void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
 private:

@@ -37,7 +37,7 @@ int CUdpEndpoint::BindSocket()
     int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (s < 0) {
         int err = errno;
-        BadPutErr(Text(L"::Bind(): socket()").c_str(), err);
+        Sink().BadPutErr(Text(L"::Bind(): socket()").c_str(), err);
         return err;
     }
     SocketCreated(s);
@@ -51,7 +51,7 @@ int CUdpEndpoint::BindSocket()
         int mine = s;
         m_Socket.compare_exchange_strong(mine, -1);
         ::close(s);
-        BadPutErr(Text(L"::Bind(): bind()").c_str(), err);
+        Sink().BadPutErr(Text(L"::Bind(): bind()").c_str(), err);
         return err;
     }
     m_Socket = s;

@@ -27,14 +27,6 @@ public:
     CUdpEndpoint& operator=(const CUdpEndpoint&) = delete;
     virtual ~CUdpEndpoint();
 
-    // The reports go to the endpoint's sink unless the program's class reports otherwise.
-    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
-    // A datagram the system refused to send (ILinkSink::BadPutSend).
-    virtual void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
-    {
-        Sink().BadPutSend(text, error, to, port);
-    }
-
     bool IsRunning() const { return m_Running; }
     // Whether the system refused the endpoint's last send (a send that went out clears it):
     // then `to`, `port` and `error` are the refused one's. A peer every send to which is

@@ -45,29 +45,24 @@ const wchar_t* kKey = L"00112233445566778899AABBCCDDEEFF";
 class FloodLink : public CSendV7
 {
 public:
-    FloodLink(BasePoolThread* pool, CReceivV7* recv) : CSendV7(pool), m_Recv(recv) {}
+    FloodLink(BasePoolThread* pool, CReceivV7* recv) : CSendV7(pool), m_Recv(recv) { SetSink(&m_Quiet); }
     ~FloodLink() override { StopOnly(); }
     void IsNoLink() override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
     CReceivV7* GetReceiv() override { return m_Recv; }
-    void LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) override {}
-
 private:
     CReceivV7* m_Recv;
+    CNullLinkSink m_Quiet;
 };
 
 class FloodReceiver : public CReceivV7
 {
 public:
-    explicit FloodReceiver(BasePoolThread* pool) : CReceivV7(pool) { m_BindAddr = in6addr_loopback; }
+    explicit FloodReceiver(BasePoolThread* pool) : CReceivV7(pool)
+    {
+        m_BindAddr = in6addr_loopback;
+        SetSink(&m_Quiet);
+    }
     ~FloodReceiver() override { Stop(); }
-    void BadPut(const wchar_t*, bool) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutSend(const wchar_t*, int, const in6_addr&, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int, bool) override {}
-    void LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int) override {}
     void HandlingData(const CPackV7&, const CSendV7*) override
     {
         if (!m_HasClock.load(std::memory_order_relaxed))
@@ -83,6 +78,9 @@ public:
     std::atomic<long> m_Taken{0};
     std::atomic<bool> m_HasClock{false};
     clockid_t m_Clock{};
+
+private:
+    CNullLinkSink m_Quiet;
 };
 
 double CpuMs(clockid_t clock)

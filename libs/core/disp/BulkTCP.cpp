@@ -226,7 +226,7 @@ DBString CReceiveData::ReadDocument(CBulkLink& link, int announced, const Reader
         {
             char line[80];
             std::snprintf(line, sizeof(line), "CurLen=%d < DataLen=%d", cur, length);
-            link.BulkSession().BadPut(DBString(line).c_str());
+            link.BulkSession().Sink().BadPut(DBString(line).c_str());
         }
         else
             text = Decode(link, buffer, length);

@@ -204,7 +204,7 @@ bool CDispWind::Tick()
 
     DBString text(L"CDispWind::TimerProc - Disconnect");
     text += m_Session->ToStr();
-    m_Session->BadPut(text.c_str());
+    m_Session->Sink().BadPut(text.c_str());
     m_Session->m_Loss = 0;
     m_Session->Disconnect(m_Session->m_Addr, m_Session->m_Port);
     m_Running = false;

@@ -21,11 +21,6 @@ CReceivDisp::CReceivDisp(BasePoolThread* pool, bool largeBuffers)
 // The owner stops the receiving end first; the endpoint releases a socket still open.
 CReceivDisp::~CReceivDisp() = default;
 
-void CReceivDisp::LogPut(const in6_addr& addr, int port, const unsigned char* data, int length)
-{
-    Sink().LogPut(ILinkSink::recReceived, addr, port, data, length);
-}
-
 CSendDisp* CReceivDisp::Connect(const in6_addr&, int, const unsigned char*, int)
 {
     return nullptr;
@@ -41,14 +36,14 @@ void CReceivDisp::ReportBuffers()
     int size = 0;
     socklen_t len = sizeof(size);
     if (::getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, &size, &len) == 0)
-        BadPut(DBString().Format(L"CReceivUser::Bind(): SO_RCVBUF %d", size).c_str());
+        Sink().BadPut(DBString().Format(L"CReceivUser::Bind(): SO_RCVBUF %d", size).c_str());
     else
-        BadPutErr(L"CReceivUser::Bind(): getsockopt(.. SO_RCVBUF  ...)", errno);
+        Sink().BadPutErr(L"CReceivUser::Bind(): getsockopt(.. SO_RCVBUF  ...)", errno);
     len = sizeof(size);
     if (::getsockopt(m_Socket, SOL_SOCKET, SO_SNDBUF, &size, &len) == 0)
-        BadPut(DBString().Format(L"CReceivUser::Bind(): SO_SNDBUF %d", size).c_str());
+        Sink().BadPut(DBString().Format(L"CReceivUser::Bind(): SO_SNDBUF %d", size).c_str());
     else
-        BadPutErr(L"CReceivUser::Bind(): getsockopt(.. SO_SNDBUF  ...)", errno);
+        Sink().BadPutErr(L"CReceivUser::Bind(): getsockopt(.. SO_SNDBUF  ...)", errno);
 }
 
 void CReceivDisp::SocketCreated(int socket)
@@ -59,10 +54,10 @@ void CReceivDisp::SocketCreated(int socket)
         ReportBuffers();
         int size = s_LargeBuf;
         if (::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0)
-            BadPutErr(L"CReceivUser::Bind(): setsockopt(.. SO_RCVBUF  ...)", errno);
+            Sink().BadPutErr(L"CReceivUser::Bind(): setsockopt(.. SO_RCVBUF  ...)", errno);
         size = s_LargeBuf;
         if (::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0)
-            BadPutErr(L"CReceivUser::Bind(): setsockopt(.. SO_SNDBUF  ...)", errno);
+            Sink().BadPutErr(L"CReceivUser::Bind(): setsockopt(.. SO_SNDBUF  ...)", errno);
         ReportBuffers();
     }
 }
@@ -93,7 +88,7 @@ void CReceivDisp::ReportSendError(int error, int length, const in6_addr& to, int
     DBString text;
     text.Format(L"CReceivDisp::Send sendto() aLen=%d, IP:Port=", length);
     text += IPv6PortToUserStrW(to, port);
-    BadPutSend(text.c_str(), error, to, port);
+    Sink().BadPutSend(text.c_str(), error, to, port);
 }
 
 static_assert(CReceivDisp::s_HeldReplies <= CSendDisp::s_MaxReply, "a held ident would be forgotten unanswered");
@@ -212,7 +207,7 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
             ReportLong(addr);
             return true;
         }
-        BadPutErr(L"CReceivDisp::WinSockProc recvfrom()", err);
+        Sink().BadPutErr(L"CReceivDisp::WinSockProc recvfrom()", err);
         return Reopen();
     case typRecvData:
         break;
@@ -230,7 +225,7 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
         return true;
     }
     if (len > 0)
-        LogPut(addr, port, buf, len);
+        Sink().LogPut(ILinkSink::recReceived, addr, port, buf, len);
     return true;
 }
 
@@ -247,7 +242,7 @@ void CReceivDisp::DropPut(const wchar_t* text, const unsigned char* data, int le
 {
     // BadPutMes may be shown (a program's dump of a peer's packet); a stranger's bytes are
     // a plain line.
-    BadPut(data ? CBaseLog::CnvMes(text, data, length).c_str() : text);
+    Sink().BadPut(data ? CBaseLog::CnvMes(text, data, length).c_str() : text);
 }
 
 bool CReceivDisp::WinSockProc(void* receiver)

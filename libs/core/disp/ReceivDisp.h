@@ -36,15 +36,8 @@ public:
     CReceivDisp& operator=(const CReceivDisp&) = delete;
     ~CReceivDisp() override;
 
-    // Called for every datagram of one byte or more; the sink's packet log by default.
-    virtual void LogPut(const in6_addr& addr, int port, const unsigned char* data, int length);
     // A session for a sender that has none; null drops the datagram.
     virtual CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length);
-    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-    {
-        Sink().BadPutMes(text, data, length);
-    }
     // The session of a sender, or null.
     virtual CSendDisp* GetSendRemote(const in6_addr& addr, int port) = 0;
     virtual DBString NameApp();

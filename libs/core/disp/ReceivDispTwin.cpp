@@ -7,6 +7,7 @@
 CReceivDispTwin::CReceivDispTwin(BasePoolThread* pool, CReceivDisp& main) : CReceivDisp(pool, false), m_Main(main)
 {
     ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &m_BindAddr);
+    SetSink(&m_MainSink);
 }
 
 CReceivDispTwin::~CReceivDispTwin()
@@ -55,29 +56,9 @@ int CReceivDispTwin::SendFor(const unsigned char* data, int length, const in6_ad
     return m_Main.Send(data, length, addr, port);
 }
 
-void CReceivDispTwin::LogPut(const in6_addr& addr, int port, const unsigned char* data, int length)
-{
-    m_Main.LogPut(addr, port, data, length);
-}
-
 CSendDisp* CReceivDispTwin::Connect(const in6_addr& addr, int port, const unsigned char* data, int length)
 {
     return m_Main.Connect(addr, port, data, length);
-}
-
-void CReceivDispTwin::BadPut(const wchar_t* text)
-{
-    m_Main.BadPut(text);
-}
-
-void CReceivDispTwin::BadPutErr(const wchar_t* text, int error)
-{
-    m_Main.BadPutErr(text, error);
-}
-
-void CReceivDispTwin::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Main.BadPutMes(text, data, length);
 }
 
 CSendDisp* CReceivDispTwin::GetSendRemote(const in6_addr& addr, int port)

@@ -27,14 +27,37 @@ public:
     // One datagram to a peer through the socket of its address family.
     int SendFor(const unsigned char* data, int length, const in6_addr& addr, int port);
 
-    void LogPut(const in6_addr& addr, int port, const unsigned char* data, int length) override;
     CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
     DBString NameApp() override;
 
 private:
+    // The twin's reports and packets go to whatever sink the receiver has when they come
+    // (it may be given one after the twin is made).
+    class CMainSink final : public ILinkSink
+    {
+    public:
+        explicit CMainSink(CReceivDisp& main) : m_Main(main) {}
+        void BadPut(const wchar_t* text) override { m_Main.Sink().BadPut(text); }
+        void BadPutErr(const wchar_t* text, int error) override { m_Main.Sink().BadPutErr(text, error); }
+        void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
+        {
+            m_Main.Sink().BadPutMes(text, data, length);
+        }
+        void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override
+        {
+            m_Main.Sink().BadPutSend(text, error, to, port);
+        }
+        void BadPutNotice(const wchar_t* text) override { m_Main.Sink().BadPutNotice(text); }
+        void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override
+        {
+            m_Main.Sink().LogPut(rec, addr, port, data, length);
+        }
+
+    private:
+        CReceivDisp& m_Main;
+    };
+
     CReceivDisp& m_Main;
+    CMainSink m_MainSink{m_Main};
 };

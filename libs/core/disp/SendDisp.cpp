@@ -498,7 +498,7 @@ bool CSendDisp::SendSocket(const CPackDisp& pack, bool log)
     int sent = size > 0 ? Send(buf, size, m_Addr, m_Port) : -1;
     int err = size > 0 ? errno : EMSGSIZE;
     if (sent == -1) {
-        BadPutErr(L"CSendDisp::SendSocket: Send()", err);
+        Sink().BadPutErr(L"CSendDisp::SendSocket: Send()", err);
         return false;
     }
     return true;
@@ -620,7 +620,7 @@ bool CSendDisp::LogRepeat(const CPackDisp& pack)
         line.Format(L"CSendDisp::Handling: %llu repeated packets of", static_cast<unsigned long long>(since - 1));
         line += IPv6PortToStrW(m_Addr, m_Port);
         line += L"acknowledged again, not written to the packet log";
-        BadPut(line.c_str());
+        Sink().BadPut(line.c_str());
     }
     return true;
 }

@@ -233,10 +233,6 @@ public:
     // ---- supplied by the derived session
     virtual void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
     virtual void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
-    // The reports go to the session's sink unless the derived session reports otherwise.
-    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
-    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
-    virtual void BadPutMes(const wchar_t* text, const u8* data, int length) { Sink().BadPutMes(text, data, length); }
     virtual int Send(const u8* data, int length, const in6_addr& addr, int port) = 0;
     // Called by the window's own pool procedure when the link is lost: a derived session
     // must not Stop() here (that waits for this very procedure); it hands the event on to

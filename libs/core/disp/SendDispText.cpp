@@ -91,7 +91,7 @@ void CSendDisp::ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool
             DBString line;
             line.Format(L"CSendDisp::%ls: part %d of %d refused", isConfig ? L"GetConfig" : L"GetProfile", part,
                         parts);
-            BadPut(line.c_str());
+            Sink().BadPut(line.c_str());
         }
         ask.m_Error = true;
         ask.m_Answered = true;

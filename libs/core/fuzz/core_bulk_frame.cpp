@@ -19,15 +19,15 @@ namespace {
 class IdleSession : public CSendDisp
 {
 public:
-    explicit IdleSession(BasePoolThread* pool) : CSendDisp(pool, in6addr_loopback, 0, 1, nullptr) {}
+    explicit IdleSession(BasePoolThread* pool) : CSendDisp(pool, in6addr_loopback, 0, 1, nullptr) { SetSink(&m_Quiet); }
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8*, int length, const in6_addr&, int) override { return length; }
     void Disconnect(const in6_addr&, int) override {}
     void HandlingData(CPackDisp&) override {}
+
+private:
+    CNullLinkSink m_Quiet;
 };
 
 // The transfer's view of a session, keyed with zeros.

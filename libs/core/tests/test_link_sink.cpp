@@ -10,6 +10,7 @@
 #include "base/Utils.h"
 #include "base/ToolLogs.h"
 #include "disp/ReceivDisp.h"
+#include "disp/ReceivDispTwin.h"
 #include "disp/SendDisp.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
@@ -18,13 +19,18 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,7 +114,9 @@ public:
 
 const unsigned char kBytes[3] = {1, 2, 3};
 
-// Every report operation of one link base, called as its own code calls them.
+// Every report of one link base, made as its own code makes them (a V7 receiver's notice
+// and a V7 link's packets with its node are, to a sink that keeps no such kind, a line and
+// a packet as any other).
 struct Case
 {
     const char* name;
@@ -131,10 +139,10 @@ std::vector<Case> Cases()
          [](BasePoolThread& pool, ILinkSink* sink) {
              PlainSendV7 link(&pool);
              Reports<CSendV7>(link, sink, [](CSendV7& l) {
-                 l.BadPut(L"a");
-                 l.BadPutErr(L"b", EPIPE);
-                 l.BadPutMes(L"c", kBytes, 3);
-                 l.LogPut(CIdentV7(), in6addr_loopback, 4000, kBytes, 3);
+                 l.Sink().BadPut(L"a");
+                 l.Sink().BadPutErr(L"b", EPIPE);
+                 l.Sink().BadPutMes(L"c", kBytes, 3);
+                 l.Sink().LogPutOf(ILinkSink::recSent, &l.m_Ident, in6addr_loopback, 4000, kBytes, 3);
              });
          },
          {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 2 4000 3"}},
@@ -142,10 +150,10 @@ std::vector<Case> Cases()
          [](BasePoolThread& pool, ILinkSink* sink) {
              PlainReceivV7 recv(&pool);
              Reports<CReceivV7>(recv, sink, [](CReceivV7& r) {
-                 r.BadPut(L"a", true);
-                 r.BadPutErr(L"b", EPIPE);
-                 r.BadPutMes(L"c", kBytes, 3, true);
-                 r.LogPut(nullptr, in6addr_loopback, 4001, kBytes, 3);
+                 r.Sink().BadPutNotice(L"a");
+                 r.Sink().BadPutErr(L"b", EPIPE);
+                 r.Sink().BadPutMes(L"c", kBytes, 3);
+                 r.Sink().LogPutOf(ILinkSink::recReceived, nullptr, in6addr_loopback, 4001, kBytes, 3);
              });
          },
          {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 1 4001 3"}},
@@ -153,9 +161,9 @@ std::vector<Case> Cases()
          [](BasePoolThread& pool, ILinkSink* sink) {
              PlainSendDisp link(&pool);
              Reports<CSendDisp>(link, sink, [](CSendDisp& l) {
-                 l.BadPut(L"a");
-                 l.BadPutErr(L"b", EPIPE);
-                 l.BadPutMes(L"c", kBytes, 3);
+                 l.Sink().BadPut(L"a");
+                 l.Sink().BadPutErr(L"b", EPIPE);
+                 l.Sink().BadPutMes(L"c", kBytes, 3);
              });
          },
          {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3"}},
@@ -163,10 +171,10 @@ std::vector<Case> Cases()
          [](BasePoolThread& pool, ILinkSink* sink) {
              PlainReceivDisp recv(&pool, false);
              Reports<CReceivDisp>(recv, sink, [](CReceivDisp& r) {
-                 r.BadPut(L"a");
-                 r.BadPutErr(L"b", EPIPE);
-                 r.BadPutMes(L"c", kBytes, 3);
-                 r.LogPut(in6addr_loopback, 4002, kBytes, 3);
+                 r.Sink().BadPut(L"a");
+                 r.Sink().BadPutErr(L"b", EPIPE);
+                 r.Sink().BadPutMes(L"c", kBytes, 3);
+                 r.Sink().LogPut(ILinkSink::recReceived, in6addr_loopback, 4002, kBytes, 3);
              });
          },
          {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 1 4002 3"}},
@@ -236,6 +244,63 @@ TEST(LinkSink, AReceiverThatCannotBindReportsThroughItsSink)
     pool.Stop();
 }
 
+// A UDP socket on 127.0.0.1, closed with the scope.
+struct Ipv4Socket
+{
+    Ipv4Socket() : fd(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t n = sizeof sa;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &n);
+        port = ntohs(sa.sin_port);
+    }
+    ~Ipv4Socket() { ::close(fd); }
+    void Send(const unsigned char* data, int length, int to) const
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<std::uint16_t>(to));
+        ::sendto(fd, data, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    int fd;
+    int port = 0;
+};
+
+// The twin of a receiver has no sink of its own: its failures and the datagrams it takes
+// reach the sink the receiver has when they come, given after the twin was made.
+TEST(LinkSink, AReceiversTwinReportsToTheReceiversSink)
+{
+    BasePoolThread pool("sink");
+    {
+        // 127.0.0.1 taken on the port: the twin cannot bind there.
+        Ipv4Socket taken;
+        PlainReceivDisp main(&pool, false);
+        CReceivDispTwin twin(&pool, main);
+        RecordingSink sink;
+        main.SetSink(&sink);
+        EXPECT_THROW(twin.StartBoth(taken.port), ErrorXML);
+        EXPECT_TRUE(sink.Has(L"err CReceivDisp::Bind(): bind() " + std::to_wstring(EADDRINUSE)));
+    }
+    PlainReceivDisp main(&pool, false);
+    CReceivDispTwin twin(&pool, main);
+    RecordingSink sink;
+    main.SetSink(&sink);
+    twin.StartBoth();
+    Ipv4Socket peer;
+    peer.Send(kBytes, 3, twin.BoundPort());
+    const std::wstring line = L"log 1 " + std::to_wstring(peer.port) + L" 3";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sink.Has(line) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(sink.Has(line));
+    twin.StopBoth();
+    pool.Stop();
+}
+
 std::time_t FixedClock() { return 1700000000; }
 
 class BoxLog : public CToolErrorLog
@@ -248,8 +313,8 @@ protected:
     void ShowBox(const DBString& text) override { boxes.push_back(text.ToStr()); }
 };
 
-// The error-log sink: every report a line; a plain text never in a box, an error and a
-// report with bytes in one as the sink is set (the box without the bytes); the packets in
+// The error-log sink: every report a line; a plain text never in a box, an error, a report
+// with bytes and a receiver's notice in one as the sink is set (the box without the bytes); the packets in
 // the packet log when the sink has one. The unit link's pair shows the bytes only of what
 // the link itself sent.
 TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
@@ -283,6 +348,13 @@ TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
          },
          true,
          {"b"}},
+        {"a receiver's notices shown",
+         [&](BoxLog& l, CToolPacketLog*) -> ILinkSink& {
+             plain = std::make_unique<CErrorLogSink>(l, nullptr, CErrorLogSink::Boxes{.notices = true});
+             return *plain;
+         },
+         false,
+         {"d"}},
         {"unit link's sender",
          [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
              pair = std::make_unique<CUnitLinkSinks>(l, p);
@@ -310,11 +382,13 @@ TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
         sink.BadPut(L"a");
         sink.BadPutErr(L"b", 0);
         sink.BadPutMes(L"c", bytes, 2);
+        sink.BadPutNotice(L"d");
         sink.LogPut(ILinkSink::recSent, peer, 48000, bytes, 2);
-        sink.LogPut(ILinkSink::recReceived, peer, 48000, bytes, 2);
+        sink.LogPutOf(ILinkSink::recReceived, nullptr, peer, 48000, bytes, 2);
         log.Close();
         packets.Close();
-        EXPECT_EQ(tavrtest::ReadFile(home.Path() + "/bad/C0000001.log"), t + "a\n" + t + "b\n" + t + "c 0A FF\n");
+        EXPECT_EQ(tavrtest::ReadFile(home.Path() + "/bad/C0000001.log"),
+                  t + "a\n" + t + "b\n" + t + "c 0A FF\n" + t + "d\n");
         EXPECT_EQ(log.boxes, row.boxes);
         const std::string logged = tavrtest::ReadFile(home.Path() + "/pro/C0000001.log");
         const std::string expected =

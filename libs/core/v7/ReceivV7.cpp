@@ -29,14 +29,10 @@ bool CReceivV7::UnknownSender(const CIdentV7&, const in6_addr&, int, const CKeyS
     return true;
 }
 
-void CReceivV7::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
+void CReceivV7::LogTaken(const CSendV7* link, const in6_addr& from, int port, const CPackV7& pack)
 {
-    Sink().LogPut(ILinkSink::recReceived, from, port, packet, length);
-}
-void CReceivV7::BadPut(const wchar_t* text, bool) { Sink().BadPut(text); }
-void CReceivV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    Sink().BadPutMes(text, data, length);
+    Sink().LogPutOf(ILinkSink::recReceived, link != nullptr ? &link->m_Ident : nullptr, from, port, pack.Data(),
+                    pack.Len() + 2);
 }
 
 void CReceivV7::IsChangIP(const CSendV7*) {}
@@ -44,7 +40,7 @@ void CReceivV7::IsChangIP(const CSendV7*) {}
 bool CReceivV7::ConnReset(const wchar_t* text, int error)
 {
     DBString t = DBString(text) + _S_(41094);
-    BadPutErr(t.c_str(), error);
+    Sink().BadPutErr(t.c_str(), error);
     return true;
 }
 
@@ -90,7 +86,7 @@ void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& fro
 {
     if (IsPeer(from, port) && m_Notice.Fault(reason))
     {
-        BadPut(text.c_str(), true);
+        Sink().BadPutNotice(text.c_str());
         return;
     }
     Drop(kind, from, text, reason);
@@ -99,9 +95,9 @@ void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& fro
 void CReceivV7::DropPut(const wchar_t* text, const unsigned char* data, int length)
 {
     if (data)
-        BadPutMes(text, data, length, false);
+        Sink().BadPutMes(text, data, length);
     else
-        BadPut(text, false);
+        Sink().BadPut(text);
 }
 
 int CReceivV7::Bind(DBString&)
@@ -146,14 +142,14 @@ void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
     if (!t_QuietSend)
     {
         const DBString t = L"CReceivV7::Send sendto() to" + IPv6PortToUserStrW(to, port);
-        BadPutSend(t.c_str(), error, to, port);
+        Sink().BadPutSend(t.c_str(), error, to, port);
         return;
     }
     DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToUserStrW(to, port);
     t.AppendFormat(L"failed (error %d)", error);
     const std::wstring line = m_Logged.DropLine(CInputDrops::dropRefused, IPv6ToUserStr(to), t, s_SendReason);
     if (!line.empty())
-        BadPut(line.c_str(), false);
+        Sink().BadPut(line.c_str());
 }
 
 bool CReceivV7::ReceiveOne(unsigned char* buf)
@@ -176,7 +172,7 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
         return ConnReset(t.c_str(), 104);
     }
     case typRecvError:
-        BadPutErr(L"CReceivV7::WinSockProc recvfrom()", err);
+        Sink().BadPutErr(L"CReceivV7::WinSockProc recvfrom()", err);
         return Reopen();
     case typRecvData:
         break;
@@ -248,13 +244,13 @@ bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_a
     std::uint64_t since = 0;
     if (!m_Logged.Drop(CInputDrops::dropRefused, IPv6ToUserStr(from), since, reason))
         return false;
-    LogPut(link, from, port, pack.Data(), pack.Len() + 2);
+    LogTaken(link, from, port, pack);
     if (what != nullptr && since > 1)
     {
         DBString t;
         t.Format(L"CReceivV7: %llu %ls", static_cast<unsigned long long>(since - 1), what);
         t += IPv6PortToUserStrW(from, port) + L"not written to the packet log";
-        BadPut(t.c_str(), false);
+        Sink().BadPut(t.c_str());
     }
     return true;
 }
@@ -435,7 +431,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
             link.NoteProven(from, port);
             t.Format(L"CReceivV7: device %ls acknowledged from %ls what was sent to it now: linked again",
                      src.c_str(), peer.c_str());
-            BadPut(t.c_str(), false);
+            Sink().BadPut(t.c_str());
         }
         // The datagram that asked for the proof came first, and the unit may never send it
         // again; the answers before this one are the unit's too: taken now, each is
@@ -512,7 +508,7 @@ void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6
         // A packet handled before is acknowledged again, not handled again.
         if (pack.Ident() == 0 || link.MngIdentInp(static_cast<unsigned char>(pack.Ident())))
         {
-            LogPut(&link, from, port, pack.Data(), pack.Len() + 2);
+            LogTaken(&link, from, port, pack);
             HandlingData(pack, &link);
             link.SendReply();
         }
@@ -529,7 +525,7 @@ void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6
     const CPackV7 received = pack;
     if (link.Retransmission(this, pack, from, port))
     {
-        LogPut(&link, from, port, received.Data(), received.Len() + 2);
+        LogTaken(&link, from, port, received);
         return;
     }
     LogRefused(&link, received, from, port, 43306);
@@ -549,7 +545,7 @@ void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, i
     DBString t;
     t.Format(_S_(43304).c_str(), pack.Src().GetString().c_str(), IPv6PortToUserStrW(from, port).c_str(),
              IPv6ToUserStrW(addr).c_str(), static_cast<unsigned>(linkPort));
-    BadPut(t.c_str(), false);
+    Sink().BadPut(t.c_str());
     link.SetAddrLU(from, port);
     link.NoteProven(from, port);
     link.SetLost(false);

@@ -59,12 +59,6 @@ public:
     virtual CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                                const CReceivV7* self);
     virtual bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key);
-    virtual void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                        int length);
-    // The reports go to the receiver's sink (which does not show them on the flag's word)
-    // unless the program's receiver reports otherwise.
-    virtual void BadPut(const wchar_t* text, bool flag);
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag);
     virtual void HandlingData(const CPackV7& pack, const CSendV7* link) = 0;
     virtual CSendV7* GetSend(const CIdentV7& node) = 0;
     virtual void IsChangIP(const CSendV7* link);
@@ -114,11 +108,10 @@ protected:
     bool ReceiveOne(unsigned char* buf);
     // A fault of a peer the person may be told of (the unit's key or way does not match
     // the link's): the report once as a notice for a peer (see above), else a line through
-    // the repeat filter (Drop). The notice is the text alone, through BadPut; the bytes of
+    // the repeat filter (Drop). The notice is the text alone, through BadPutNotice; the bytes of
     // a datagram, which anyone may have forged, reach the log only.
     void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text);
-    // The lines of refused datagrams: BadPut, or BadPutMes with the bytes, never with the
-    // show flag.
+    // The lines of refused datagrams: BadPut, or BadPutMes with the bytes, never a notice.
     void DropPut(const wchar_t* text, const unsigned char* data, int length) override;
 
     std::atomic<time_t> m_LastCloud{0};
@@ -167,6 +160,9 @@ private:
     // True when the line was written.
     bool LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
                     const wchar_t* what = nullptr);
+    // A datagram taken (or refused with a line) to the sink's packet log, as a packet of the
+    // link's node when it has a link.
+    void LogTaken(const CSendV7* link, const in6_addr& from, int port, const CPackV7& pack);
     CInputDrops m_Logged;
     // The reason the filter of the packet log knows repeated packets by (not a text id).
     static constexpr int s_RepeatReason = 1;

@@ -92,9 +92,9 @@ bool CSendV7::Carries(const CIdentV7&)
     return false;
 }
 
-void CSendV7::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
+void CSendV7::LogSent(const in6_addr& to, int port, const CPackV7& pack)
 {
-    Sink().LogPut(ILinkSink::recSent, to, port, packet, length);
+    Sink().LogPutOf(ILinkSink::recSent, &m_Ident, to, port, pack.Data(), pack.Len() + 2);
 }
 
 void CSendV7::MngReply(int replyIdent)
@@ -195,7 +195,7 @@ void CSendV7::WatchCarried()
     DBString t;
     t.Format(L"CSendV7: device %ls at %ls took up none of the packets carried to it for %d s: counted lost",
              m_Ident.GetString().c_str(), IPv6PortToStrW(addr, port).c_str(), static_cast<int>(m_SilentAfter.load()));
-    BadPut(t.c_str());
+    Sink().BadPut(t.c_str());
 }
 
 void CSendV7::GiveUp()
@@ -530,7 +530,7 @@ int CSendV7::Code(CPackV7& pack, const unsigned char* key16, unsigned char* out,
         DBString text;
         text.Format(L"CSendV7::SendSocket: packet of %d bytes cannot be coded for ", pack.Len());
         text += m_Ident.GetString();
-        BadPut(text.c_str());
+        Sink().BadPut(text.c_str());
         return 0;
     }
     return n;
@@ -567,7 +567,7 @@ bool CSendV7::SendSocket(CPackV7& pack, bool log)
         return false;
     int r = recv->Send(out, n, *to, port);
     if (log)
-        LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
+        LogSent(*to, port, pack);
     if (m_Wind.IsNoLink())
         GiveUp();
     return r >= 0;
@@ -588,7 +588,7 @@ bool CSendV7::SendSocketTranzit(CPackV7& pack, const unsigned char* key16)
     if (n == 0)
         return false;
     int r = recv->Send(out, n, *to, port);
-    LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
+    LogSent(*to, port, pack);
     return r >= 0;
 }
 
@@ -624,7 +624,7 @@ bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Id
         const in6_addr& dest = m_Cloud ? *linkTo : to;
         const int destPort = m_Cloud ? linkPort : port;
         sent = recv->SendQuiet(out, n, dest, destPort) >= 0 || sent;
-        LogPut(m_Ident, dest, destPort, ask.Data(), ask.Len() + 2);
+        LogSent(dest, destPort, ask);
     }
     return sent;
 }

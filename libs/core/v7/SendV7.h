@@ -74,18 +74,7 @@ public:
     // tool that proved itself to the relay): what the peer sends it may ask for the link's
     // challenge (see V7LinkStep). The base carries for nobody.
     virtual bool Carries(const CIdentV7& node);
-    // After every datagram sent: the packet bytes and its length + 2; the sink's packet log
-    // by default.
-    virtual void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
-                        int length);
     virtual void IsNoLink() = 0;
-    // The reports go to the link's sink unless the program's link class reports otherwise.
-    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
-    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-    {
-        Sink().BadPutMes(text, data, length);
-    }
     virtual CReceivV7* GetReceiv() = 0;
     virtual void MngReply(int replyIdent);
     virtual bool Put(CPackV7& pack);
@@ -248,6 +237,8 @@ protected:
 
 private:
     bool SendSocket(CPackV7& pack, bool log);
+    // After every datagram sent: to the sink's packet log, as a packet of this link's node.
+    void LogSent(const in6_addr& to, int port, const CPackV7& pack);
     static constexpr int s_ProbeEvery = 2 * CChallengeV7::s_Life;
     Place m_Started{};            // under m_SendMutex, as the proven places
     std::vector<Place> m_Proven;  // the latest first, without the start's

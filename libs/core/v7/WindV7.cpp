@@ -113,7 +113,7 @@ bool CWindV7::Tick()
                 if (m_ReplySeen)
                 {
                     DBString text = L"Remote unit " + m_Send->m_Ident.GetString() + L" not receiving data from it unit";
-                    m_Send->BadPut(text.c_str());
+                    m_Send->Sink().BadPut(text.c_str());
                 }
                 m_Drop = 0;
                 m_ReplySeen = false;

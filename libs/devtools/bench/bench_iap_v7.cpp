@@ -28,32 +28,36 @@ struct Wire
     std::atomic<long long> bytes{0};
 };
 
+// Counts the bytes of every datagram the links sent and took; reports nothing.
+class WireSink final : public CNullLinkSink
+{
+public:
+    explicit WireSink(Wire& wire) : m_Wire(wire) {}
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int n) override { m_Wire.bytes += n; }
+
+private:
+    Wire& m_Wire;
+};
+
 class Recv;
 
 class Send : public CSendV7
 {
 public:
-    Send(BasePoolThread* pool, Wire& wire) : CSendV7(pool), m_Wire(wire) {}
+    Send(BasePoolThread* pool, Wire& wire) : CSendV7(pool), m_Wire(wire), m_Sink(wire) { SetSink(&m_Sink); }
     ~Send() override { CSendV7::Stop(); }
-    void LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int n) override { m_Wire.bytes += n; }
     void IsNoLink() override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
     CReceivV7* GetReceiv() override { return m_Recv; }
     CReceivV7* m_Recv = nullptr;
     Wire& m_Wire;
+    WireSink m_Sink;
 };
 
 class Recv : public CReceivV7
 {
 public:
-    Recv(BasePoolThread* pool, Wire& wire) : CReceivV7(pool), m_Wire(wire) {}
+    Recv(BasePoolThread* pool, Wire& wire) : CReceivV7(pool), m_Wire(wire), m_Sink(wire) { SetSink(&m_Sink); }
     ~Recv() override { Stop(); }
-    void LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int n) override { m_Wire.bytes += n; }
-    void BadPut(const wchar_t*, bool) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int, bool) override {}
     void HandlingData(const CPackV7& p, const CSendV7*) override
     {
         if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typAskCmd && p.Ask() == 3 && p.Dir() == 0)
@@ -64,6 +68,7 @@ public:
     CSendV7* m_Send = nullptr;
     std::vector<CPage*> m_Pages;
     Wire& m_Wire;
+    WireSink m_Sink;
 };
 
 // The programmer's side as far as the engine needs it.

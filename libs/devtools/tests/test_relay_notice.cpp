@@ -57,9 +57,9 @@ TEST(RelayNotice, OneBoxPerKindOfFailureUntilTheRelaysNextPacket)
     for (const Step& s : steps) {
         now += s.advance;
         switch (s.kind) {
-        case 0: link.Receiver().BadPutErr(L"CReceivDisp::WinSockProc recvfrom()", 111); break;
-        case 1: link.Sender().BadPutErr(L"CSendDisp::SendSocket: Send()", 113); break;
-        case 2: link.Receiver().BadPutMes(L"Bad packet", bytes, 3); break;
+        case 0: link.Receiver().Sink().BadPutErr(L"CReceivDisp::WinSockProc recvfrom()", 111); break;
+        case 1: link.Sender().Sink().BadPutErr(L"CSendDisp::SendSocket: Send()", 113); break;
+        case 2: link.Receiver().Sink().BadPutMes(L"Bad packet", bytes, 3); break;
         case 3: link.Sender().LogReceive(in6addr_loopback, 40000, CPackDisp()); break;
         }
         EXPECT_EQ(host.boxes, s.boxes) << s.what;

@@ -96,7 +96,7 @@ void CSendUtil::HandlingData(CPackDisp& pack)
                 break;
             }
         } catch (ErrorXML& e) {
-            BadPutErr(e.m_Text.c_str(), e.m_Code);
+            Sink().BadPutErr(e.m_Text.c_str(), e.m_Code);
         }
     }
 }
@@ -157,13 +157,6 @@ CReceivNet::CReceivNet(CToolLink& link) : CReceivV7(&link.m_Pool), m_Link(link) 
 
 CReceivNet::~CReceivNet() { Stop(); }
 
-void CReceivNet::BadPut(const wchar_t* text, bool flag) { m_Link.m_Bad.Put(DBString(text), flag); }
-
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
-{
-    m_Link.m_Bad.PutMes(text, data, length, flag);
-}
-
 bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.MayBePeer(from, port); }
 
 bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
@@ -222,12 +215,14 @@ CToolLink::CToolLink(const char* pool, CToolLinkHost& host, CBadLog& bad, const 
     : m_Host(host), m_Bad(bad), m_Pool(pool, bad), m_DispLog(pathLogs), m_ProLog(pathLogs, v7Sub),
       m_RelaySink(bad, nullptr, {.err = true, .mes = true, .refused = !silenceTellsRefusals, .notice = &m_Notice}),
       m_V7Sink(bad, &m_ProLog, {.err = true, .mes = true, .refused = !silenceTellsRefusals, .notice = &m_Notice}),
+      m_V7RecvSink(bad, &m_ProLog,
+                   {.err = true, .mes = false, .refused = !silenceTellsRefusals, .notices = true, .notice = &m_Notice}),
       m_RecvUtil(*this),
       m_SendUtil(*this), m_RecvNet(*this), m_SendNet(*this)
 {
     m_RecvUtil.SetSink(&m_RelaySink);
     m_SendUtil.SetSink(&m_RelaySink);
-    m_RecvNet.SetSink(&m_V7Sink);
+    m_RecvNet.SetSink(&m_V7RecvSink);
     m_SendNet.SetSink(&m_V7Sink);
     unsigned char key[16];
     MakeUtilRelayKey(key);

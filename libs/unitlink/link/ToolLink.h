@@ -138,11 +138,6 @@ public:
     explicit CReceivNet(CToolLink& link);
     ~CReceivNet() override;
 
-    // The receiver's own word on a box: it asks for one (the flag) only for a fault of the
-    // unit, once until it changes, which no sink knows; the text alone is shown, a
-    // datagram's bytes reach the log only.
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     // Packets from the unit's identifier to the tool's own, while the tool has a window; the
     // starter's relay's close at any time.
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
@@ -322,6 +317,9 @@ private:
     // packet log; the relay links log theirs whole, through LogSend and LogReceive.
     CErrorLogSink m_RelaySink;
     CErrorLogSink m_V7Sink;
+    // The V7 receiver's: a box only for a fault of the unit the receiver found news (once
+    // until it changes), with the text alone; a datagram's bytes reach the log only.
+    CErrorLogSink m_V7RecvSink;
 
 public:
     InpMesQueue m_InpMes;

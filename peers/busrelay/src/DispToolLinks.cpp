@@ -27,7 +27,12 @@ public:
     void BadPut(const wchar_t* t) override { m_Host.LogLine(DBString(t).ToStr()); }
     void BadPutErr(const wchar_t* t, int) override { m_Host.LogLine(DBString(t).ToStr()); }
     void BadPutMes(const wchar_t* t, const unsigned char*, int) override { m_Host.LogLine(DBString(t).ToStr()); }
-    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+    // Each datagram the receiver took is counted; the sessions log no packets.
+    void LogPut(typRec rec, const in6_addr&, int, const unsigned char*, int) override
+    {
+        if (rec == recReceived)
+            m_Host.Received();
+    }
 
 private:
     CDispToolHost& m_Host;
@@ -105,7 +110,6 @@ public:
         m_Ctx.Key(m_Key);
     }
     ~Recv() override { Stop(); }
-    void LogPut(const in6_addr&, int, const unsigned char*, int) override { m_Links.m_Host.Received(); }
     CSendDisp* GetSendRemote(const in6_addr& a, int port) override
     {
         std::lock_guard lk(m_Links.m_Mutex);

@@ -210,8 +210,10 @@ constexpr int kMaxDataLen = 9999999;
 CServerSession::CServerSession(CDispServer* server, BasePoolThread* pool, const in6_addr& addr, int port,
                                const DBString& login)
     : CSendDisp(pool, addr, port, 1, nullptr), m_Server(server), m_UserLogin(login),
-      m_SendPrefix("send " + login.ToStr() + ":"), m_RecvPrefix("recv " + login.ToStr() + ":")
+      m_SendPrefix("send " + login.ToStr() + ":"), m_RecvPrefix("recv " + login.ToStr() + ":"),
+      m_Lines(*server, false, login)
 {
+    SetSink(&m_Lines);
 }
 
 CServerSession::~CServerSession()
@@ -243,20 +245,30 @@ void CServerSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
     m_Server->Log(pack.DumpUtf8(m_RecvPrefix));
 }
 
-void CServerSession::BadPut(const wchar_t* text)
+CServerLines::CServerLines(CDispServer& server, bool receiver, const DBString& login)
+    : m_Server(server), m_Receiver(receiver), m_Prefix(receiver ? std::string() : "session " + login.ToStr() + ": ")
 {
-    m_Server->Log("session " + m_UserLogin.ToStr() + ": " + Narrow(text));
 }
 
-void CServerSession::BadPutErr(const wchar_t* text, int error)
+void CServerLines::BadPut(const wchar_t* text)
 {
-    m_Server->Log("session " + m_UserLogin.ToStr() + ": " + Narrow(text) + " errno " + std::to_string(error));
+    m_Server.Log(m_Prefix + Narrow(text));
 }
 
-void CServerSession::BadPutMes(const wchar_t* text, const u8*, int length)
+void CServerLines::BadPutErr(const wchar_t* text, int error)
 {
-    m_Server->Log("session " + m_UserLogin.ToStr() + ": " + Narrow(text) + " (" + std::to_string(length) +
-                  " bytes)");
+    m_Server.Log(m_Prefix + Narrow(text) + " errno " + std::to_string(error));
+}
+
+void CServerLines::BadPutMes(const wchar_t* text, const unsigned char*, int length)
+{
+    m_Server.Log(m_Prefix + Narrow(text) + " (" + std::to_string(length) + " bytes)");
+}
+
+void CServerLines::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    if (m_Receiver && rec == recReceived)
+        m_Server.Arrived(addr, port, data, length);
 }
 
 int CServerSession::Send(const u8* data, int length, const in6_addr& addr, int port)
@@ -912,6 +924,7 @@ CDispServer::CDispServer(const CDispScenario& scenario, int port, int dataPort)
     m_Voice->SetGeneratedTalks(scenario.m_SaveVoiceCount);
     m_BindAddr = in6addr_loopback;
     m_Port = port;
+    SetSink(&m_Lines);
     // Fails early and loudly when the installation keys cannot be read.
     CSendDisp::Mask();
 }
@@ -1857,7 +1870,7 @@ int CDispServer::PushWrongKey()
 
 // ---- receiving end
 
-void CDispServer::LogPut(const in6_addr& addr, int port, const unsigned char* data, int length)
+void CDispServer::Arrived(const in6_addr& addr, int port, const unsigned char* data, int length)
 {
     bool dup = false;
     {
@@ -1944,21 +1957,6 @@ CSendDisp* CDispServer::Connect(const in6_addr& addr, int port, const unsigned c
     Log("datagram of " + std::to_string(length) + " bytes from" + IPv6PortToStr(addr, port) +
         "matches no user, dropped");
     return nullptr;
-}
-
-void CDispServer::BadPut(const wchar_t* text)
-{
-    Log(Narrow(text));
-}
-
-void CDispServer::BadPutErr(const wchar_t* text, int error)
-{
-    Log(Narrow(text) + " errno " + std::to_string(error));
-}
-
-void CDispServer::BadPutMes(const wchar_t* text, const unsigned char*, int length)
-{
-    Log(Narrow(text) + " (" + std::to_string(length) + " bytes)");
 }
 
 DBString CDispServer::NameApp()

@@ -177,6 +177,24 @@ struct CDispLift
     unsigned m_Access = ~0u;  // the lift groups that hold it (bit n-1: group n)
 };
 
+// Where a session reports, or (with no login) the receiving end: lines of the server's
+// log. The receiving end's packets are each datagram that came, which the server's
+// scenario may lose or double before the receiver handles it (Arrived).
+class CServerLines final : public ILinkSink
+{
+public:
+    CServerLines(CDispServer& server, bool receiver, const DBString& login = DBString());
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+private:
+    CDispServer& m_Server;
+    const bool m_Receiver;
+    const std::string m_Prefix;
+};
+
 // One client link on the server's side: the library session in the server's role.
 class CServerSession : public CSendDisp
 {
@@ -186,9 +204,6 @@ public:
 
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr& addr, int port) override;
     void HandlingData(CPackDisp& pack) override;
@@ -231,6 +246,7 @@ private:
     CDispServer* m_Server;
     DBString m_UserLogin;
     std::string m_SendPrefix, m_RecvPrefix;  // what each line of the packet log begins with
+    CServerLines m_Lines;
     // Texts uploaded in parts
     int m_UpParts = 0;
     bool m_UpStruct = false;
@@ -338,11 +354,7 @@ public:
     std::vector<CStoredUser> StoredUsers();
 
     // CReceivDisp
-    void LogPut(const in6_addr& addr, int port, const unsigned char* data, int length) override;
     CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
     // Sessions, replaced or ended, are freed only after the receive procedure has stopped.
     bool AnswersBurstsTogether() const override { return true; }
@@ -351,6 +363,10 @@ public:
 private:
     friend class CServerSession;
 
+    friend class CServerLines;
+    // Every datagram that came, before the receiver handles it: the scenario's loss and
+    // doubling are decided here, and a datagram no session of its sender can read dropped.
+    void Arrived(const in6_addr& addr, int port, const unsigned char* data, int length);
     bool Chance(int percent);
     // Sends a datagram now or after the configured delay, with loss and duplication.
     int SendOut(const unsigned char* data, int length, const in6_addr& addr, int port);
@@ -385,6 +401,7 @@ private:
     void DataConnection(int socket);
 
     BasePoolThread m_PoolOwn{"dispserver"};
+    CServerLines m_Lines{*this, true};
     // The same port on 127.0.0.1 beside ::1; sessions send through the socket of their peer.
     CReceivDispTwin m_Twin{&m_PoolOwn, *this};
     std::mutex m_Mutex;  // scenario, sessions, records

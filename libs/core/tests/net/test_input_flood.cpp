@@ -45,15 +45,7 @@ void WaitUntilQuiet(const std::function<unsigned long long()>& taken)
 class CountingReceiver : public v7test::TestReceiver
 {
 public:
-    using TestReceiver::TestReceiver;
-    void BadPut(const wchar_t* text, bool show) override { Count(text, show); }
-    void BadPutErr(const wchar_t* text, int) override { Count(text, true); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override
-    {
-        if (show)
-            ++m_ShownBytes;  // a box of a datagram's bytes, which anyone may have sent
-        Count(text, show);
-    }
+    explicit CountingReceiver(BasePoolThread* pool) : TestReceiver(pool) { SetSink(&m_Counts); }
     void Count(const wchar_t* text, bool show)
     {
         ++m_Lines;
@@ -74,7 +66,25 @@ public:
     CKeySys m_OtherKey;
     std::atomic<int> m_Lines{0};
     std::atomic<int> m_Shown{0};
-    std::atomic<int> m_ShownBytes{0};
+    std::atomic<int> m_ShownBytes{0};  // boxes of a datagram's bytes: a sink has none to give
+
+private:
+    // An error or a notice may be shown; a datagram's bytes, which anyone may have sent,
+    // never are.
+    class Counts final : public CNullLinkSink
+    {
+    public:
+        explicit Counts(CountingReceiver& r) : m_Recv(r) {}
+        void BadPut(const wchar_t* text) override { m_Recv.Count(text, false); }
+        void BadPutErr(const wchar_t* text, int) override { m_Recv.Count(text, true); }
+        void BadPutNotice(const wchar_t* text) override { m_Recv.Count(text, true); }
+        void BadPutMes(const wchar_t* text, const unsigned char*, int) override { m_Recv.Count(text, false); }
+        void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override { ++m_Recv.m_Logged; }
+
+    private:
+        CountingReceiver& m_Recv;
+    };
+    Counts m_Counts{*this};
 };
 
 class V7Flood : public ::testing::Test

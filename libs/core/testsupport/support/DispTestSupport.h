@@ -100,6 +100,27 @@ inline std::vector<int> Replies(const CPackDisp& pack)
 
 class TestReceiver;
 
+// A sink that keeps each report as a line (an error with its number), under the owner's
+// lock, and logs nothing.
+class LineSink : public ILinkSink
+{
+public:
+    LineSink(std::mutex& mutex, std::vector<std::wstring>& lines) : m_Mutex(mutex), m_Lines(lines) {}
+    void BadPut(const wchar_t* text) override { Keep(text); }
+    void BadPutErr(const wchar_t* text, int error) override { Keep(std::wstring(text) + L" " + std::to_wstring(error)); }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { Keep(text); }
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    void Keep(std::wstring line)
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Lines.push_back(std::move(line));
+    }
+    std::mutex& m_Mutex;
+    std::vector<std::wstring>& m_Lines;
+};
+
 // A client session. Without a receiving end its datagrams are only recorded (deciphered
 // again with the session's key); with one they also go out on its socket.
 class TestSession : public CSendDisp
@@ -108,6 +129,7 @@ public:
     TestSession(BasePoolThread* pool, const in6_addr& addr, int port, int kind = 1)
         : CSendDisp(pool, addr, port, kind, nullptr)
     {
+        SetSink(&m_Lines);
     }
     ~TestSession() override { Stop(); }
 
@@ -132,17 +154,6 @@ public:
         std::lock_guard lk(m_Mutex);
         m_LogReceive.push_back(pack.DumpString(L"recv").ToStr());
     }
-    void BadPut(const wchar_t* text) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Bad.push_back(text);
-    }
-    void BadPutErr(const wchar_t* text, int error) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Bad.push_back(std::wstring(text) + L" " + std::to_wstring(error));
-    }
-    void BadPutMes(const wchar_t* text, const u8*, int) override { BadPut(text); }
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr& addr, int port) override
     {
@@ -257,6 +268,9 @@ public:
     std::atomic<int> m_FailSends{0};  // so many next datagrams fail to leave (-1, ENOBUFS)
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Check;
+
+private:
+    LineSink m_Lines{m_Mutex, m_Bad};  // the session's reports, each a line of m_Bad
 };
 
 // A receiving end that serves one session, bound to ::1.
@@ -266,29 +280,10 @@ public:
     explicit TestReceiver(BasePoolThread* pool, bool large = false) : CReceivDisp(pool, large)
     {
         m_BindAddr = in6addr_loopback;
+        SetSink(&m_Lines);
     }
     ~TestReceiver() override { Stop(); }
 
-    void BadPut(const wchar_t* text) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Bad.push_back(text);
-    }
-    void BadPutErr(const wchar_t* text, int error) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Bad.push_back(std::wstring(text) + L" " + std::to_wstring(error));
-        ++m_Errors;
-    }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
-    void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
-    void LogPut(const in6_addr&, int, const unsigned char*, int length) override
-    {
-        std::lock_guard lk(m_Mutex);
-        m_Lengths.push_back(length);
-        m_Thread = pthread_self();
-        m_HaveThread = true;
-    }
     CSendDisp* GetSendRemote(const in6_addr&, int) override
     {
         ++m_Lookups;
@@ -315,6 +310,32 @@ public:
     CSendDisp* m_Session = nullptr;
     pthread_t m_Thread{};
     std::atomic<bool> m_HaveThread{false};
+
+private:
+    // The receiver's reports, each a line of m_Bad (an error, refused sends too, with its
+    // number and counted), and the length of each datagram that came, with its thread.
+    class Lines final : public LineSink
+    {
+    public:
+        explicit Lines(TestReceiver& receiver) : LineSink(receiver.m_Mutex, receiver.m_Bad), m_Recv(receiver) {}
+        void BadPutErr(const wchar_t* text, int error) override
+        {
+            LineSink::BadPutErr(text, error);
+            ++m_Recv.m_Errors;
+        }
+        void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
+        void LogPut(typRec, const in6_addr&, int, const unsigned char*, int length) override
+        {
+            std::lock_guard lk(m_Recv.m_Mutex);
+            m_Recv.m_Lengths.push_back(length);
+            m_Recv.m_Thread = pthread_self();
+            m_Recv.m_HaveThread = true;
+        }
+
+    private:
+        TestReceiver& m_Recv;
+    };
+    Lines m_Lines{*this};
 };
 
 inline int TestSession::Send(const u8* data, int length, const in6_addr& addr, int port)

@@ -104,12 +104,30 @@ private:
     std::vector<std::wstring> m_Lines;
 };
 
+// A sink that keeps each report as a text (an error with its number) and logs nothing.
+class TextSink : public ILinkSink
+{
+public:
+    explicit TextSink(Texts& texts) : m_Kept(texts) {}
+    void BadPut(const wchar_t* text) override { m_Kept.Add(text); }
+    void BadPutErr(const wchar_t* text, int error) override { m_Kept.Add(std::wstring(text) + L" " + std::to_wstring(error)); }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { m_Kept.Add(text); }
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    Texts& m_Kept;
+};
+
 class TestLink;
 
 class TestReceiver : public CReceivV7
 {
 public:
-    explicit TestReceiver(BasePoolThread* pool) : CReceivV7(pool) { m_BindAddr = in6addr_loopback; }
+    explicit TestReceiver(BasePoolThread* pool) : CReceivV7(pool)
+    {
+        m_BindAddr = in6addr_loopback;
+        SetSink(&m_Lines);
+    }
     ~TestReceiver() override { Stop(); }
 
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
@@ -119,21 +137,6 @@ public:
         if (m_OnNew)
             return m_OnNew(src, from, port, key);
         return nullptr;
-    }
-    void BadPut(const wchar_t* text, bool show) override
-    {
-        m_Texts.Add(text);
-        m_Shown += show;
-    }
-    void BadPutErr(const wchar_t* text, int error) override
-    {
-        m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
-    }
-    void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override
-    {
-        m_Texts.Add(text);
-        m_Shown += show;
     }
     void HandlingData(const CPackV7& pack, const CSendV7*) override
     {
@@ -148,7 +151,6 @@ public:
         return it == m_Links.end() ? nullptr : it->second;
     }
     void IsChangIP(const CSendV7*) override { ++m_ChangIP; }
-    void LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int) override { ++m_Logged; }
 
     void AddLink(CSendV7* link);
     // Takes a link out of the lookup; on return no receive step uses it any more.
@@ -176,12 +178,32 @@ public:
     std::atomic<int> m_Shown{0};   // reports the receiver asked to show
     pthread_t m_Thread{};  // the receive procedure's thread, once it handled a packet
     std::function<CSendV7*(const CIdentV7&, const in6_addr&, int, const CKeySys&)> m_OnNew;
+
+private:
+    // The receiver's reports, each a text, the notices it asked to show counted, and the
+    // packets it gave to the packet log counted.
+    class Lines final : public TextSink
+    {
+    public:
+        explicit Lines(TestReceiver& receiver) : TextSink(receiver.m_Texts), m_Recv(receiver) {}
+        void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
+        void BadPutNotice(const wchar_t* text) override
+        {
+            m_Recv.m_Texts.Add(text);
+            ++m_Recv.m_Shown;
+        }
+        void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override { ++m_Recv.m_Logged; }
+
+    private:
+        TestReceiver& m_Recv;
+    };
+    Lines m_Lines{*this};
 };
 
 class TestLink : public CSendV7
 {
 public:
-    TestLink(BasePoolThread* pool, TestReceiver* recv) : CSendV7(pool), m_Recv(recv) {}
+    TestLink(BasePoolThread* pool, TestReceiver* recv) : CSendV7(pool), m_Recv(recv) { SetSink(&m_Lines); }
     ~TestLink() override
     {
         m_Recv->RemoveLink(this);
@@ -211,19 +233,7 @@ public:
         std::lock_guard lk(m_SentMutex);
         return m_Carried;
     }
-    void BadPut(const wchar_t* text) override { m_Texts.Add(text); }
-    void BadPutErr(const wchar_t* text, int error) override
-    {
-        m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
-    }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { m_Texts.Add(text); }
     CReceivV7* GetReceiv() override { return m_Recv; }
-    void LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length) override
-    {
-        std::lock_guard lk(m_SentMutex);
-        m_Packets.push_back({to, port, CPackV7(length - 2, packet)});
-        ++m_Sent;
-    }
     // What the link sent to an address and port, in order.
     std::vector<CPackV7> SentTo(const in6_addr& to, int port)
     {
@@ -270,6 +280,23 @@ private:
     std::mutex m_SentMutex;
     std::vector<SentPacket> m_Packets;
     std::vector<CPackV7> m_Carried;
+
+    // The link's reports, each a text, and every packet it sent, kept with where it went.
+    class Lines final : public TextSink
+    {
+    public:
+        explicit Lines(TestLink& link) : TextSink(link.m_Texts), m_Link(link) {}
+        void LogPut(typRec, const in6_addr& to, int port, const unsigned char* packet, int length) override
+        {
+            std::lock_guard lk(m_Link.m_SentMutex);
+            m_Link.m_Packets.push_back({to, port, CPackV7(length - 2, packet)});
+            ++m_Link.m_Sent;
+        }
+
+    private:
+        TestLink& m_Link;
+    };
+    Lines m_Lines{*this};
 };
 
 inline void TestReceiver::AddLink(CSendV7* link)

@@ -254,6 +254,7 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
     public:
         Intruder(BasePoolThread* pool, int port, int to) : CSendDisp(pool, in6addr_loopback, to, 1, nullptr)
         {
+            SetSink(&m_Quiet);
             unsigned char key[16];
             MakeUtilRelayKey(key);
             KeyContext(key);
@@ -271,9 +272,6 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
         }
         void LogSend(const in6_addr&, int, const CPackDisp&) override {}
         void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const u8*, int) override {}
         int Send(const u8* data, int length, const in6_addr& address, int port) override
         {
             sockaddr_in6 sa{};
@@ -286,6 +284,7 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
         void Disconnect(const in6_addr&, int) override {}
         void HandlingData(CPackDisp&) override {}
         int m_Socket;
+        CNullLinkSink m_Quiet;
     };
     BasePoolThread pool("Intruder");
     {
@@ -306,7 +305,8 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
 
 // The four links of a tool report into its error log alike: every report a line; an error
 // and a report with bytes shown once per run of failures, on one latch the four share; the
-// V7 receiver shows only what it flags. The V7 links' packets go to the packet log, the relay
+// V7 receiver's notices are shown as they come (its own latch found them news), its bytes
+// never. The V7 links' packets go to the packet log, the relay
 // links' raw datagrams nowhere (they log their packets whole in the Disp log).
 TEST_F(UnitLinkNet, EachLinkReportsToTheErrorLogAndShowsARunOfFailuresOnce)
 {
@@ -314,11 +314,11 @@ TEST_F(UnitLinkNet, EachLinkReportsToTheErrorLogAndShowsARunOfFailuresOnce)
     const in6_addr peer = in6addr_loopback;
     // A line, the same error twice, a good packet, a report with bytes.
     const auto failures = [&](CToolLink& l, auto& link, const std::wstring& name) {
-        link.BadPut((name + L" line").c_str());
-        link.BadPutErr((name + L" error").c_str(), EPIPE);
-        link.BadPutErr((name + L" error").c_str(), EPIPE);
+        link.Sink().BadPut((name + L" line").c_str());
+        link.Sink().BadPutErr((name + L" error").c_str(), EPIPE);
+        link.Sink().BadPutErr((name + L" error").c_str(), EPIPE);
         l.Notice().Good();
-        link.BadPutMes((name + L" bytes").c_str(), bytes, 2);
+        link.Sink().BadPutMes((name + L" bytes").c_str(), bytes, 2);
     };
     struct Row
     {
@@ -332,36 +332,35 @@ TEST_F(UnitLinkNet, EachLinkReportsToTheErrorLogAndShowsARunOfFailuresOnce)
         {"relay receiver",
          [&](CToolLink& l) {
              failures(l, l.m_RecvUtil, L"relay receiver");
-             l.m_RecvUtil.LogPut(peer, 4000, bytes, 2);
+             l.m_RecvUtil.Sink().LogPut(ILinkSink::recReceived, peer, 4000, bytes, 2);
          },
          2, 0},
         {"V7 sender",
          [&](CToolLink& l) {
              failures(l, l.m_SendNet, L"V7 sender");
-             l.m_SendNet.LogPut(CIdentV7(4711, 0), peer, 4001, bytes, 2);
+             l.m_SendNet.Sink().LogPutOf(ILinkSink::recSent, &l.m_SendNet.m_Ident, peer, 4001, bytes, 2);
          },
          2, 1},
         {"V7 receiver",
          [&](CToolLink& l) {
              CReceivV7& r = l.m_RecvNet;
-             r.BadPut(L"V7 receiver line", false);
-             r.BadPut(L"V7 receiver flagged", true);
-             r.BadPutErr(L"V7 receiver error", EPIPE);
-             r.BadPutErr(L"V7 receiver error", EPIPE);
+             r.Sink().BadPut(L"V7 receiver line");
+             r.Sink().BadPutNotice(L"V7 receiver flagged");
+             r.Sink().BadPutErr(L"V7 receiver error", EPIPE);
+             r.Sink().BadPutErr(L"V7 receiver error", EPIPE);
              l.Notice().Good();
-             r.BadPutMes(L"V7 receiver bytes", bytes, 2, false);
-             r.BadPutMes(L"V7 receiver flagged bytes", bytes, 2, true);
-             r.LogPut(nullptr, peer, 4002, bytes, 2);
+             r.Sink().BadPutMes(L"V7 receiver bytes", bytes, 2);
+             r.Sink().LogPutOf(ILinkSink::recReceived, nullptr, peer, 4002, bytes, 2);
          },
-         3, 1},
+         2, 1},
         {"one run over the four",
          [&](CToolLink& l) {
-             l.m_SendUtil.BadPutErr(L"run", EPIPE);
-             l.m_RecvUtil.BadPutErr(L"run", EPIPE);
-             l.m_SendNet.BadPutErr(L"run", EPIPE);
-             l.m_RecvNet.BadPutErr(L"run", EPIPE);
-             l.m_SendNet.BadPutMes(L"run bytes", bytes, 2);
-             l.m_RecvUtil.BadPutMes(L"run bytes", bytes, 2);
+             l.m_SendUtil.Sink().BadPutErr(L"run", EPIPE);
+             l.m_RecvUtil.Sink().BadPutErr(L"run", EPIPE);
+             l.m_SendNet.Sink().BadPutErr(L"run", EPIPE);
+             l.m_RecvNet.Sink().BadPutErr(L"run", EPIPE);
+             l.m_SendNet.Sink().BadPutMes(L"run bytes", bytes, 2);
+             l.m_RecvUtil.Sink().BadPutMes(L"run bytes", bytes, 2);
          },
          2, 0},
     };
@@ -386,8 +385,7 @@ TEST_F(UnitLinkNet, EachLinkReportsToTheErrorLogAndShowsARunOfFailuresOnce)
     for (const char* line : {"relay sender line", "relay sender error", "relay sender bytes 0A FF",
                              "relay receiver line", "relay receiver error", "relay receiver bytes 0A FF",
                              "V7 sender line", "V7 sender error", "V7 sender bytes 0A FF", "V7 receiver line",
-                             "V7 receiver flagged", "V7 receiver error", "V7 receiver bytes 0A FF",
-                             "V7 receiver flagged bytes 0A FF"})
+                             "V7 receiver flagged", "V7 receiver error", "V7 receiver bytes 0A FF"})
         EXPECT_NE(lines.find(line), std::string::npos) << line;
 }
 
