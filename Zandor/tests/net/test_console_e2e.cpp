@@ -17,6 +17,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "support/PeerProcess.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -1775,7 +1776,7 @@ public:
     Picture Dump(const std::string& mark)
     {
         Picture p;
-        if (m_In < 0 || m_Out == nullptr || ::write(m_In, "dump\n", 5) != 5)
+        if (m_In < 0 || m_Out == nullptr || tavrtest::WriteNoPipeSignal(m_In, "dump\n", 5) != 5)
             return p;
         char line[4096];
         while (std::fgets(line, sizeof line, m_Out) != nullptr)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -123,9 +125,33 @@ void PeerProcess::WriteLine(const std::string& line)
     if (m_In < 0)
         return;
     const std::string all = line + "\n";
-    const sighandler_t old = ::signal(SIGPIPE, SIG_IGN);
-    [[maybe_unused]] const ssize_t n = ::write(m_In, all.data(), all.size());
-    ::signal(SIGPIPE, old);
+    [[maybe_unused]] const ssize_t n = WriteNoPipeSignal(m_In, all.data(), all.size());
+}
+
+ssize_t WriteNoPipeSignal(int fd, const void* data, size_t size)
+{
+    // Changing the process's disposition around the write raced other threads doing the same
+    // (one restored the default while another wrote) and was inherited by programs started
+    // meanwhile.
+    sigset_t pipe, old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const ssize_t n = ::write(fd, data, size);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !wasPending)
+    {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR)
+        {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return n;
 }
 
 void PeerProcess::CloseInput()

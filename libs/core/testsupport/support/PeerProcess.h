@@ -12,6 +12,11 @@
 
 namespace tavrtest {
 
+// write(2) to a pipe whose reader may be gone: a reader that ended gives EPIPE, never the
+// SIGPIPE that would end the whole test binary (the signal is blocked in the calling thread
+// only and a pending one taken, so other threads and started programs keep their own).
+ssize_t WriteNoPipeSignal(int fd, const void* data, size_t size);
+
 class PeerProcess
 {
 public:
