@@ -89,6 +89,31 @@ wxEND_EVENT_TABLE()
 CConnect::CConnect(bool fixed)
     : wxDialog(nullptr, wxID_ANY, _W_(IDS_IL_CONNECT_TITLE)), m_Fixed(fixed)
 {
+    TakeRemembered();
+
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // The way of connecting, the device and Connect on the left; the USB port and the
+    // unit's address on the right.
+    top->Add(BuildMethodColumn(), 0, wxALL, 4);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(BuildUsbBox(), 0, wxALL | wxEXPAND, 4);
+    right->Add(BuildAddressBox(), 0, wxALL | wxEXPAND, 4);
+    m_pRefusal = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_pRefusal->SetForegroundColour(wxColour(180, 0, 0));
+    right->Add(m_pRefusal, 0, wxALL | wxEXPAND, 6);
+    top->Add(right, 1, wxALL | wxEXPAND, 4);
+    SetSizerAndFit(top);
+
+    m_pKind[std::clamp(m_TypConnect, 0, 3)]->SetValue(true);
+    const int dev = CConnectRules::FindDevice(m_DevList, wxString::Format("%03d", m_CodDev));
+    if (dev >= 0)
+        m_pDevices->SetSelection(dev);
+    Centre();
+}
+
+void CConnect::TakeRemembered()
+{
     IdrellanApp& app = wxGetApp();
     wxConfigBase* cfg = wxConfigBase::Get();
     cfg->SetPath("/Param");
@@ -108,8 +133,10 @@ CConnect::CConnect(bool fixed)
     } else {
         m_Key = wxString::FromUTF8(app.m_PresetKey.c_str());
     }
+}
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+wxSizer* CConnect::BuildMethodColumn()
+{
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* kinds = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_IL_METHOD));
     const unsigned short kindText[4] = {IDS_IL_BY_USB, IDS_IL_BY_IP, IDS_IL_BY_BUTTONS, IDS_IL_BY_KEY};
@@ -139,9 +166,11 @@ CConnect::CConnect(bool fixed)
     m_pConnect->SetDefault();
     m_pConnect->Bind(wxEVT_BUTTON, &CConnect::OnBnClickedConnect, this);
     left->Add(m_pConnect, 0, wxALL, 4);
-    top->Add(left, 0, wxALL, 4);
+    return left;
+}
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
+wxSizer* CConnect::BuildUsbBox()
+{
     auto* usb = new wxStaticBoxSizer(wxHORIZONTAL, this, _W_(IDS_IL_USB_BOX));
     usb->Add(new wxStaticText(usb->GetStaticBox(), wxID_ANY, _W_(IDS_IL_USB_PORT), wxDefaultPosition, wxSize(128, -1),
                               wxALIGN_RIGHT),
@@ -156,8 +185,11 @@ CConnect::CConnect(bool fixed)
     }
     m_pPorts->Bind(wxEVT_COMBOBOX, &CConnect::OnCbnDropdownComPort, this);
     usb->Add(m_pPorts, 1);
-    right->Add(usb, 0, wxALL | wxEXPAND, 4);
+    return usb;
+}
 
+wxSizer* CConnect::BuildAddressBox()
+{
     auto* ip = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_IL_IP_BOX));
     wxWindow* box = ip->GetStaticBox();
     auto row = [&](unsigned short label, wxWindow* field, wxWindow* extra = nullptr) {
@@ -182,20 +214,9 @@ CConnect::CConnect(bool fixed)
                             wxGenericValidator(&m_Key));
     m_pShowKey = new COnOffPassWD(box, m_pKey);
     row(IDS_IL_KEY, m_pKey, m_pShowKey);
-    right->Add(ip, 0, wxALL | wxEXPAND, 4);
     // Tab reaches Connect after the fields of both columns.
     m_pConnect->MoveAfterInTabOrder(box);
-    m_pRefusal = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_pRefusal->SetForegroundColour(wxColour(180, 0, 0));
-    right->Add(m_pRefusal, 0, wxALL | wxEXPAND, 6);
-    top->Add(right, 1, wxALL | wxEXPAND, 4);
-    SetSizerAndFit(top);
-
-    m_pKind[std::clamp(m_TypConnect, 0, 3)]->SetValue(true);
-    const int dev = CConnectRules::FindDevice(m_DevList, wxString::Format("%03d", m_CodDev));
-    if (dev >= 0)
-        m_pDevices->SetSelection(dev);
-    Centre();
+    return ip;
 }
 
 void CConnect::OnInitDialog(wxInitDialogEvent&)

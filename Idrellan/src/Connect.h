@@ -72,6 +72,12 @@ public:
     wxChoice* m_pDevices = nullptr;
 
 private:
+    // The values the dialog starts with (the settings', or the command line's), and its
+    // groups of controls.
+    void TakeRemembered();
+    wxSizer* BuildMethodColumn();
+    wxSizer* BuildUsbBox();
+    wxSizer* BuildAddressBox();
     void OnInitDialog(wxInitDialogEvent& e);
     void SetEnable();
     void OnKind(int kind);

@@ -74,9 +74,7 @@ bool KordaleApp::OnInit()
     const bool langRead = CAppStart::SetDefLanguage(&langError);
 
     // The words as UTF-8, whatever the locale: names and floors are read as UTF-8.
-    std::vector<std::string> words;
-    for (int i = 0; i < argc; ++i)
-        words.push_back(argv[i].utf8_string());
+    const std::vector<std::string> words = Utf8Words();
     std::vector<const char*> wordPtrs;
     for (const std::string& w : words)
         wordPtrs.push_back(w.c_str());
@@ -97,17 +95,7 @@ bool KordaleApp::OnInit()
         m_BadLog->Put(langError, false);
     CAppStartUI::TellSettingsProblem("Kordale", [this](const DBString& text) { m_BadLog->Put(text, false); });
 
-    if (!m_Params.KeyPhrase.empty() && m_Params.Key.empty()) {
-        try {
-            CKeySys key;
-            key.Create(m_Params.KeyPhrase.c_str());
-            m_Params.Key = key.GetString();
-        } catch (ErrorXML& e) {
-            m_BadLog->Put(DBString(_S_(IDS_KEY_PHRASE)) + L": " + e.m_Text, false);
-        }
-    }
-    std::fill(m_Params.KeyPhrase.begin(), m_Params.KeyPhrase.end(), L'\0');
-    m_Params.KeyPhrase.clear();
+    TakeKeyPhrase();
 
     // A launch that names no lift the monitor can reach says so; it neither shows nor
     // hands over a made-up lift.
@@ -126,20 +114,7 @@ bool KordaleApp::OnInit()
         return true;
     }
     if (r.outcome == CShareBlock::Outcome::Failed) {
-        DBString text;
-        if (r.step == 7)
-            text = _S_(IDS_NOT_TAKEN);
-        else
-            text.Format(L"%ls %d", _S_(IDS_SHM_ERROR).c_str(), r.step);
-        if (r.step == 6) {
-            text += L": ";
-            text += _S_(IDS_SHM_FOREIGN);
-            // The file on a line of its own, so that the box shows it whole.
-            text += L".\n";
-            text += _S_(IDS_SHM_REMOVE);
-            text += L"\n";
-            text += DBString(m_Block->Path());
-        }
+        const DBString text = ShareFailure(r.step, m_Block->Path());
         m_BadLog->Put(DBString(r.why), false);
         m_BadLog->PutErr(text.c_str(), r.code, true);
         Cleanup();
@@ -153,6 +128,55 @@ bool KordaleApp::OnInit()
         return false;
     }
 
+    OpenFrame();
+    return true;
+}
+
+std::vector<std::string> KordaleApp::Utf8Words() const
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < argc; ++i)
+        words.push_back(argv[i].utf8_string());
+    return words;
+}
+
+void KordaleApp::TakeKeyPhrase()
+{
+    // The phrase gives the key and is wiped: nothing keeps it after the start.
+    if (!m_Params.KeyPhrase.empty() && m_Params.Key.empty()) {
+        try {
+            CKeySys key;
+            key.Create(m_Params.KeyPhrase.c_str());
+            m_Params.Key = key.GetString();
+        } catch (ErrorXML& e) {
+            m_BadLog->Put(DBString(_S_(IDS_KEY_PHRASE)) + L": " + e.m_Text, false);
+        }
+    }
+    std::fill(m_Params.KeyPhrase.begin(), m_Params.KeyPhrase.end(), L'\0');
+    m_Params.KeyPhrase.clear();
+}
+
+DBString KordaleApp::ShareFailure(int step, const std::string& path)
+{
+    DBString text;
+    if (step == 7)
+        text = _S_(IDS_NOT_TAKEN);
+    else
+        text.Format(L"%ls %d", _S_(IDS_SHM_ERROR).c_str(), step);
+    if (step == 6) {
+        text += L": ";
+        text += _S_(IDS_SHM_FOREIGN);
+        // The file on a line of its own, so that the box shows it whole.
+        text += L".\n";
+        text += _S_(IDS_SHM_REMOVE);
+        text += L"\n";
+        text += DBString(path);
+    }
+    return text;
+}
+
+void KordaleApp::OpenFrame()
+{
     m_Pool = std::make_unique<CToolLink::Pool>("KordaleApp", *m_BadLog);
     m_Ggs = std::make_unique<CKordaleGGS>(m_Pool.get(), m_BadLog.get());
     m_XDisplay = XOpenDisplay(nullptr);
@@ -172,7 +196,6 @@ bool KordaleApp::OnInit()
     // as soon as the loop runs.
     if (m_EndAsked)
         CallAfter([] { wxGetApp().EndWhenAsked(); });
-    return true;
 }
 
 DBString KordaleApp::LaunchRefusal(const KordaleParams& params)

@@ -133,6 +133,13 @@ public:
     bool MoveToFloor(CLift* lift, int floor);
 
 private:
+    // The steps of the start: the command line's words as UTF-8, the key made from its
+    // phrase, the text of a running-copy block that could not be taken at its step, and the
+    // links, the pictures and the frame.
+    std::vector<std::string> Utf8Words() const;
+    void TakeKeyPhrase();
+    static DBString ShareFailure(int step, const std::string& path);
+    void OpenFrame();
     void Cleanup();
     // The launch's lift, or why it cannot be monitored (the text, empty when it can).
     static DBString LaunchRefusal(const KordaleParams& params);

@@ -91,7 +91,36 @@ ConnectionDialog::ConnectionDialog()
     SetBackgroundColour(kBack);
     SetIcon(OvrellIcon());
     auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(BuildHeader(), 0, wxEXPAND);
+    // The window manager's close (Alt+F4, a taskbar's close) ends the program as the close
+    // button does: a modeless dialog left to the toolkit would only hide, and the program
+    // would run on with no window.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
 
+    // The first page asks for the kind of connection, the second for the server.
+    auto* area = new wxBoxSizer(wxVERTICAL);
+    area->AddStretchSpacer();
+    area->Add(BuildStartPage(), 0, wxALIGN_CENTER);
+    area->Add(BuildServerPage(), 0, wxALIGN_CENTER);
+    pageServer->Hide();
+
+    area->AddStretchSpacer();
+    main->Add(area, 1, wxEXPAND);
+    SetSizer(main);
+
+    btnServer->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowPage(true); });
+    btnBack->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowPage(false); });
+    btnConnect->Bind(wxEVT_BUTTON, &ConnectionDialog::ConnectWithServer, this);
+
+    LoadConnectionHistory();
+    TransferDataToWindow();
+    pageServer->TransferDataToWindow();
+    Layout();
+    Centre(wxBOTH);
+}
+
+wxWindow* ConnectionDialog::BuildHeader()
+{
     auto* header = new CustomHeader(this);
     header->SetBackgroundColour(kBack);
     auto* hs = new wxBoxSizer(wxHORIZONTAL);
@@ -107,17 +136,13 @@ ConnectionDialog::ConnectionDialog()
     btnClose = new wxBitmapButton(header, wxID_ANY, OvrellClose(), wxDefaultPosition, wxSize(48, 48), wxBORDER_NONE);
     btnClose->SetBackgroundColour(kBack);
     btnClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
-    // The window manager's close (Alt+F4, a taskbar's close) ends the program as the close
-    // button does: a modeless dialog left to the toolkit would only hide, and the program
-    // would run on with no window.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     hs->Add(btnClose, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     header->SetSizer(hs);
-    main->Add(header, 0, wxEXPAND);
+    return header;
+}
 
-    auto* area = new wxBoxSizer(wxVERTICAL);
-    area->AddStretchSpacer();
-
+wxWindow* ConnectionDialog::BuildStartPage()
+{
     pageStart = new wxPanel(this);
     pageStart->SetBackgroundColour(*wxWHITE);
     auto* ss = new wxBoxSizer(wxVERTICAL);
@@ -130,8 +155,11 @@ ConnectionDialog::ConnectionDialog()
                        wxColour(7, 111, 239));
     ss->Add(btnServer, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, 40);
     pageStart->SetSizer(ss);
-    area->Add(pageStart, 0, wxALIGN_CENTER);
+    return pageStart;
+}
 
+wxWindow* ConnectionDialog::BuildServerPage()
+{
     pageServer = new wxPanel(this);
     pageServer->SetBackgroundColour(*wxWHITE);
     auto* sv = new wxBoxSizer(wxVERTICAL);
@@ -172,22 +200,7 @@ ConnectionDialog::ConnectionDialog()
     txtError->SetForegroundColour(wxColour(200, 40, 40));
     sv->Add(txtError, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, 20);
     pageServer->SetSizer(sv);
-    area->Add(pageServer, 0, wxALIGN_CENTER);
-    pageServer->Hide();
-
-    area->AddStretchSpacer();
-    main->Add(area, 1, wxEXPAND);
-    SetSizer(main);
-
-    btnServer->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowPage(true); });
-    btnBack->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowPage(false); });
-    btnConnect->Bind(wxEVT_BUTTON, &ConnectionDialog::ConnectWithServer, this);
-
-    LoadConnectionHistory();
-    TransferDataToWindow();
-    pageServer->TransferDataToWindow();
-    Layout();
-    Centre(wxBOTH);
+    return pageServer;
 }
 
 ConnectionDialog::~ConnectionDialog() { *m_Alive = false; }

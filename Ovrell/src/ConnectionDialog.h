@@ -54,6 +54,10 @@ public:
     wxStaticText* txtError = nullptr;  // why the last attempt failed
 
 private:
+    // The title strip and the two pages.
+    wxWindow* BuildHeader();
+    wxWindow* BuildStartPage();
+    wxWindow* BuildServerPage();
     void ShowPage(bool server);
     void ShowError(const wxString& text);
     void Success();

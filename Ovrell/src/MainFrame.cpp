@@ -110,6 +110,40 @@ MainFrame::MainFrame()
     SetForegroundColour(kBlue);
     SetBackgroundColour(kLight);
     SetIcon(OvrellIcon());
+    const wxString title = FrameTitle();
+    SetTitle(title);
+
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    // 1. The title strip.
+    main->Add(BuildHeader(title), 0, wxEXPAND);
+
+    // 2. The body: the progress strip; the overview's rings and the devices' tree on the
+    // left, the modes and the update button on the right.
+    auto* body = new wxPanel(this);
+    auto* bs = new wxBoxSizer(wxVERTICAL);
+    bs->Add(BuildProgressStrip(body), 0, wxEXPAND);
+    auto* content = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(BuildOverview(body), 0, wxEXPAND | wxRIGHT | wxTOP | wxBOTTOM, 20);
+    left->Add(BuildDetail(body), 1, wxEXPAND | wxRIGHT, 20);
+    content->Add(left, 1, wxEXPAND);
+    content->Add(BuildModes(body), 0, wxEXPAND | wxTOP, 20);
+    bs->Add(content, 1, wxEXPAND);
+    body->SetSizer(bs);
+    main->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 20);
+    SetSizer(main);
+
+    btnClose->Bind(wxEVT_BUTTON, &MainFrame::OnCloseButton, this);
+    btnRefresh->Bind(wxEVT_BUTTON, &MainFrame::OnBtnRefreshClicked, this);
+    btnFilter->Bind(wxEVT_BUTTON, &MainFrame::OnBtnFilterClicked, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+    Layout();
+    Centre(wxBOTH);
+    OnInit();
+}
+
+wxString MainFrame::FrameTitle() const
+{
     const COvrellCore& core = Core();
     wxString title = "Ovrell";
     const in6_addr& a = core.serverAddr;
@@ -118,10 +152,11 @@ MainFrame::MainFrame()
         nul = nul && (a.s6_addr[i] == 0 || (i >= 10 && i <= 11 && a.s6_addr[i] == 0xFF));
     if (!nul)
         title += wxString::Format(" | tavrserver(%s)", COvrellCore::AddrText(a));
-    SetTitle(title);
+    return title;
+}
 
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    // 1. The title strip.
+wxWindow* MainFrame::BuildHeader(const wxString& title)
+{
     auto* header = new CustomHeader(this);
     header->SetBackgroundColour(kLight);
     auto* hs = new wxBoxSizer(wxHORIZONTAL);
@@ -138,11 +173,11 @@ MainFrame::MainFrame()
     btnClose->SetForegroundColour(kGrey);
     hs->Add(btnClose, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     header->SetSizer(hs);
-    main->Add(header, 0, wxEXPAND);
+    return header;
+}
 
-    // 2. The body.
-    auto* body = new wxPanel(this);
-    auto* bs = new wxBoxSizer(wxVERTICAL);
+wxWindow* MainFrame::BuildProgressStrip(wxWindow* body)
+{
     panelTop = new wxPanel(body);
     panelTop->SetBackgroundColour(*wxWHITE);
     auto* ts = new wxBoxSizer(wxHORIZONTAL);
@@ -189,10 +224,11 @@ MainFrame::MainFrame()
     info->SetSizer(is);
     ts->Add(info, 0, wxEXPAND | wxALL, 5);
     panelTop->SetSizer(ts);
-    bs->Add(panelTop, 0, wxEXPAND);
+    return panelTop;
+}
 
-    auto* content = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+wxWindow* MainFrame::BuildOverview(wxWindow* body)
+{
     auto* overview = new wxPanel(body);
     overview->SetBackgroundColour(*wxWHITE);
     auto* os = new wxBoxSizer(wxVERTICAL);
@@ -211,8 +247,11 @@ MainFrame::MainFrame()
     rings->Add(rbActual, 0, wxALL, 20);
     os->Add(rings, 0);
     overview->SetSizer(os);
-    left->Add(overview, 0, wxEXPAND | wxRIGHT | wxTOP | wxBOTTOM, 20);
+    return overview;
+}
 
+wxWindow* MainFrame::BuildDetail(wxWindow* body)
+{
     auto* detail = new wxPanel(body);
     detail->SetBackgroundColour(*wxWHITE);
     auto* ds = new wxBoxSizer(wxVERTICAL);
@@ -236,9 +275,11 @@ MainFrame::MainFrame()
         w->SetFont(treeFont);
     ds->Add(deviceTree, 1, wxEXPAND | wxALL, 20);
     detail->SetSizer(ds);
-    left->Add(detail, 1, wxEXPAND | wxRIGHT, 20);
-    content->Add(left, 1, wxEXPAND);
+    return detail;
+}
 
+wxSizer* MainFrame::BuildModes(wxWindow* body)
+{
     auto* right = new wxBoxSizer(wxVERTICAL);
     tglOnline = Toggle(body, IDS_OV_ONLINE);
     tglOffline = Toggle(body, IDS_OV_OFFLINE);
@@ -252,19 +293,7 @@ MainFrame::MainFrame()
     btnUpdate->SetForegroundColour(*wxWHITE);
     btnUpdate->SetBackgroundColour(kGreen);
     right->Add(btnUpdate, 1);
-    content->Add(right, 0, wxEXPAND | wxTOP, 20);
-    bs->Add(content, 1, wxEXPAND);
-    body->SetSizer(bs);
-    main->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 20);
-    SetSizer(main);
-
-    btnClose->Bind(wxEVT_BUTTON, &MainFrame::OnCloseButton, this);
-    btnRefresh->Bind(wxEVT_BUTTON, &MainFrame::OnBtnRefreshClicked, this);
-    btnFilter->Bind(wxEVT_BUTTON, &MainFrame::OnBtnFilterClicked, this);
-    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
-    Layout();
-    Centre(wxBOTH);
-    OnInit();
+    return right;
 }
 
 MainFrame::~MainFrame()

@@ -112,6 +112,15 @@ public:
     wxStaticText* txtTitle = nullptr;
 
 private:
+    // The frame's title (with the server's address when one is set) and its groups of
+    // controls: the title strip, the progress strip, the overview's rings, the devices'
+    // detail and the modes with the update button.
+    wxString FrameTitle() const;
+    wxWindow* BuildHeader(const wxString& title);
+    wxWindow* BuildProgressStrip(wxWindow* body);
+    wxWindow* BuildOverview(wxWindow* body);
+    wxWindow* BuildDetail(wxWindow* body);
+    wxSizer* BuildModes(wxWindow* body);
     void ProgressStep();
     void ShowRunProgress();
     void SetPercent(int percent);

@@ -99,70 +99,15 @@ ConnectionDialog::ConnectionDialog()
     auto* heading = BoldText(inner, IDS_METHOD);
     is->Add(heading, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_notebook = new wxNotebook(inner, wxID_ANY);
+    // The command line's connection has a page of its own; else the serial port, the unit's
+    // address, the cloud with the buttons pressed and the cloud with the unit's key.
     if (App().m_CmdLine) {
-        auto* page = new wxPanel(m_notebook);
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(row, page, IDS_DEVICE_CODE, CodeSpin(page, &m_cmdCode));
-        page->SetSizer(row);
-        m_notebook->AddPage(page, _W_(IDS_DEVICE_CODE));
+        m_notebook->AddPage(BuildCmdPage(), _W_(IDS_DEVICE_CODE));
     } else {
-        auto* serial = new wxPanel(m_notebook);
-        auto* ss = new wxBoxSizer(wxVERTICAL);
-        m_ports = new wxComboBox(serial, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                 wxCB_READONLY);
-        m_ports->SetMaxSize(wxSize(250, -1));
-        m_ports->SetMinSize(wxSize(250, -1));
-        m_ports->SetValidator(wxGenericValidator(&m_portName));
-        auto* r1 = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(r1, serial, IDS_COM_PORT, m_ports);
-        auto* r2 = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(r2, serial, IDS_DEVICE_CODE, CodeSpin(serial, &m_serialCode));
-        ss->Add(r1);
-        ss->Add(r2);
-        serial->SetSizer(ss);
-        m_notebook->AddPage(serial, _W_(IDS_COM_PORT));
-
-        auto* ip = new wxPanel(m_notebook);
-        auto* is2 = new wxBoxSizer(wxVERTICAL);
-        auto* a = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(a, ip, IDS_LU_IDENT, IdentField(ip, &m_ipIdent));
-        auto* address = new wxTextCtrl(ip, wxID_ANY);
-        address->SetValidator(entry::IPv6Validator(&m_ipAddress));
-        LabelledField(a, ip, IDS_IP_ADDRESS, address, 1);
-        auto* b = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(b, ip, IDS_KEY, KeyField(ip, &m_ipKey), 1);
-        auto* port = new wxSpinCtrl(ip, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
-                                    65535, 0);
-        port->SetValidator(wxGenericValidator(&m_ipPort));
-        LabelledField(b, ip, IDS_IP_PORT, port);
-        LabelledField(b, ip, IDS_DEVICE_CODE, CodeSpin(ip, &m_ipCode));
-        is2->Add(a, 0, wxEXPAND);
-        is2->Add(b, 0, wxEXPAND);
-        ip->SetSizer(is2);
-        m_notebook->AddPage(ip, _W_(IDS_BY_IP));
-
-        auto* buttons = new wxPanel(m_notebook);
-        auto* bs = new wxBoxSizer(wxVERTICAL);
-        auto* c = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(c, buttons, IDS_LU_IDENT, IdentField(buttons, &m_buttonsIdent));
-        auto* d = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(d, buttons, IDS_DEVICE_CODE, CodeSpin(buttons, &m_buttonsCode));
-        bs->Add(c);
-        bs->Add(d);
-        buttons->SetSizer(bs);
-        m_notebook->AddPage(buttons, _W_(IDS_BY_BUTTONS));
-
-        auto* key = new wxPanel(m_notebook);
-        auto* ks = new wxBoxSizer(wxVERTICAL);
-        auto* e = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(e, key, IDS_LU_IDENT, IdentField(key, &m_keyIdent));
-        auto* f = new wxBoxSizer(wxHORIZONTAL);
-        LabelledField(f, key, IDS_KEY, KeyField(key, &m_cloudKey), 1);
-        LabelledField(f, key, IDS_DEVICE_CODE, CodeSpin(key, &m_keyCode));
-        ks->Add(e);
-        ks->Add(f, 0, wxEXPAND);
-        key->SetSizer(ks);
-        m_notebook->AddPage(key, _W_(IDS_BY_KEY));
+        m_notebook->AddPage(BuildSerialPage(), _W_(IDS_COM_PORT));
+        m_notebook->AddPage(BuildDirectPage(), _W_(IDS_BY_IP));
+        m_notebook->AddPage(BuildButtonsPage(), _W_(IDS_BY_BUTTONS));
+        m_notebook->AddPage(BuildKeyPage(), _W_(IDS_BY_KEY));
     }
     m_notebook->SetSelection(0);
     is->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
@@ -201,6 +146,84 @@ ConnectionDialog::ConnectionDialog()
         if (e.GetSelection() == 0)
             UpdateCOMPorts();
     });
+}
+wxWindow* ConnectionDialog::BuildCmdPage()
+{
+    auto* page = new wxPanel(m_notebook);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(row, page, IDS_DEVICE_CODE, CodeSpin(page, &m_cmdCode));
+    page->SetSizer(row);
+    return page;
+}
+
+wxWindow* ConnectionDialog::BuildSerialPage()
+{
+    auto* serial = new wxPanel(m_notebook);
+    auto* ss = new wxBoxSizer(wxVERTICAL);
+    m_ports = new wxComboBox(serial, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxCB_READONLY);
+    m_ports->SetMaxSize(wxSize(250, -1));
+    m_ports->SetMinSize(wxSize(250, -1));
+    m_ports->SetValidator(wxGenericValidator(&m_portName));
+    auto* r1 = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(r1, serial, IDS_COM_PORT, m_ports);
+    auto* r2 = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(r2, serial, IDS_DEVICE_CODE, CodeSpin(serial, &m_serialCode));
+    ss->Add(r1);
+    ss->Add(r2);
+    serial->SetSizer(ss);
+    return serial;
+}
+
+wxWindow* ConnectionDialog::BuildDirectPage()
+{
+    auto* ip = new wxPanel(m_notebook);
+    auto* is2 = new wxBoxSizer(wxVERTICAL);
+    auto* a = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(a, ip, IDS_LU_IDENT, IdentField(ip, &m_ipIdent));
+    auto* address = new wxTextCtrl(ip, wxID_ANY);
+    address->SetValidator(entry::IPv6Validator(&m_ipAddress));
+    LabelledField(a, ip, IDS_IP_ADDRESS, address, 1);
+    auto* b = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(b, ip, IDS_KEY, KeyField(ip, &m_ipKey), 1);
+    auto* port = new wxSpinCtrl(ip, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                                65535, 0);
+    port->SetValidator(wxGenericValidator(&m_ipPort));
+    LabelledField(b, ip, IDS_IP_PORT, port);
+    LabelledField(b, ip, IDS_DEVICE_CODE, CodeSpin(ip, &m_ipCode));
+    is2->Add(a, 0, wxEXPAND);
+    is2->Add(b, 0, wxEXPAND);
+    ip->SetSizer(is2);
+    return ip;
+}
+
+wxWindow* ConnectionDialog::BuildButtonsPage()
+{
+    auto* buttons = new wxPanel(m_notebook);
+    auto* bs = new wxBoxSizer(wxVERTICAL);
+    auto* c = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(c, buttons, IDS_LU_IDENT, IdentField(buttons, &m_buttonsIdent));
+    auto* d = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(d, buttons, IDS_DEVICE_CODE, CodeSpin(buttons, &m_buttonsCode));
+    bs->Add(c);
+    bs->Add(d);
+    buttons->SetSizer(bs);
+    return buttons;
+}
+
+wxWindow* ConnectionDialog::BuildKeyPage()
+{
+    auto* key = new wxPanel(m_notebook);
+    auto* ks = new wxBoxSizer(wxVERTICAL);
+    auto* e = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(e, key, IDS_LU_IDENT, IdentField(key, &m_keyIdent));
+    auto* f = new wxBoxSizer(wxHORIZONTAL);
+    LabelledField(f, key, IDS_KEY, KeyField(key, &m_cloudKey), 1);
+    LabelledField(f, key, IDS_DEVICE_CODE, CodeSpin(key, &m_keyCode));
+    ks->Add(e);
+    ks->Add(f, 0, wxEXPAND);
+    key->SetSizer(ks);
+    return key;
 }
 
 ConnectionDialog::~ConnectionDialog() { m_timer.Stop(); }
@@ -444,6 +467,17 @@ bool ConnectionDialog::WaitWho(bool& gone)
     return answered;
 }
 
+int ConnectionDialog::WhoUnanswered(bool keyPage, bool cloudHeard, bool linkConfirmed)
+{
+    if (!cloudHeard)
+        return IDS_CLOUD_NOT_FOUND;
+    if (!linkConfirmed)
+        return IDS_LU_NOT_FOUND;
+    // The unit answered the link but not the request: on the buttons page nobody pressed
+    // them in time, on the key page the key is not the unit's.
+    return keyPage ? IDS_INVALID_KEY : IDS_BUTTONS_NOT_PRESSED;
+}
+
 void ConnectionDialog::OnBtnConnectClicked()
 {
     if (m_inWho || m_notebook->GetSelection() == wxNOT_FOUND)
@@ -453,113 +487,34 @@ void ConnectionDialog::OnBtnConnectClicked()
     QuenbyApp& app = App();
     bool gone = false;
     try {
+        // A second press on a connected page ends its connection.
         switch (app.m_Kind) {
         case 0:
             app.Port().WaitReOpen();
             if (app.Port().IsOpened()) {
                 app.Port().Close();
                 app.m_Read.Clear();
-            } else if (TransferPage(false)) {
-                ArmTimer();
-                app.m_DevCode = m_serialCode;
-                app.Sender().m_Cloud = false;
-                app.Receiver().m_Ident = CIdentV7(0, 1);
-                app.Sender().m_Ident = CIdentV7(0, m_serialCode);
-                app.Receiver().m_Key = DefaultKey();
-                app.Port().m_DevCode = m_serialCode;
-                const std::string path = CPortV7::SerialDir() + std::string(m_portName.fn_str());
-                app.Port().Open(path.c_str());
-                SendWhoRequest();
-                SendPackReadNVRAM();
+            } else {
+                ConnectSerial();
             }
             break;
         case 1:
-            if (app.Receiver().IsRunning()) {
+            if (app.Receiver().IsRunning())
                 Disconnect(false);
-            } else if (TransferPage(true)) {
-                ArmTimer();
-                app.m_DevCode = m_ipCode;
-                app.Receiver().m_Key = PhraseKey(m_ipKey);
-                NewOwnIdent();
-                app.Sender().m_AddrLU = m_ipAddress;
-                app.Sender().m_PortLU = m_ipPort;
-                app.Sender().m_Cloud = false;
-                app.Sender().m_Ident.Set(static_cast<int>(m_ipIdent), m_ipCode);
-                StartLink();
-                SendWhoRequest();
-                SendPackReadNVRAM();
-            }
+            else
+                ConnectDirect();
             break;
         case 2:
-            if (app.Receiver().IsRunning()) {
+            if (app.Receiver().IsRunning())
                 Disconnect(true);
-            } else {
-                app.m_CloudAnswered = false;
-                if (!TransferPage(false))
-                    break;
-                if (!app.m_GuestError.empty())
-                    throw ErrorXML(app.m_GuestError.c_str());
-                const in6_addr cloud = ResolveCloud(app.m_ButtonsPort);
-                ShowErr(_W_(IDS_PRESS_BUTTONS));
-                ArmTimer();
-                app.m_DevCode = m_buttonsCode;
-                CKeySys guest;
-                guest.Set(app.m_Guest);
-                app.Receiver().m_Key = guest;
-                NewOwnIdent();
-                app.Sender().m_AddrLU = cloud;
-                app.Sender().m_PortLU = app.m_ButtonsPort;
-                app.Sender().m_Cloud = false;
-                app.Sender().m_Ident.Set(static_cast<int>(m_buttonsIdent), m_buttonsCode);
-                StartLink();
-                app.ResetEventWaitWho();
-                CPackV7 who = adapter::Who(app.Receiver().m_Ident, app.Sender().m_Ident);
-                app.Sender().Put(who);
-                if (WaitWho(gone)) {
-                    ShowErr(_W_(IDS_AUTHORISED));
-                    if (QuenbyFrame* f = app.Frame())
-                        f->StartLink();
-                    SendReads(true);
-                } else if (!gone) {
-                    ShowErr(_W_(!app.m_CloudAnswered    ? IDS_CLOUD_NOT_FOUND
-                                 : !app.m_LinkConfirmed ? IDS_LU_NOT_FOUND
-                                                        : IDS_BUTTONS_NOT_PRESSED));
-                }
-            }
+            else
+                ConnectByButtons(gone);
             break;
         case 3:
-            if (app.Receiver().IsRunning()) {
+            if (app.Receiver().IsRunning())
                 Disconnect(true);
-            } else {
-                app.Receiver().ResetCloudTime();
-                app.m_LinkConfirmed = false;
-                if (!TransferPage(true))
-                    break;
-                const CKeySys key = m_cloudKey.empty() ? DefaultKey() : PhraseKey(m_cloudKey);
-                app.Receiver().m_Key = key;
-                const in6_addr cloud = ResolveCloud(app.m_KeyPort);
-                ArmTimer();
-                app.m_DevCode = m_keyCode;
-                NewOwnIdent();
-                app.Sender().m_AddrCloud = cloud;
-                app.Sender().m_PortCloud = app.m_KeyPort;
-                app.Sender().m_Cloud = true;
-                app.Sender().m_Ident.Set(static_cast<int>(m_keyIdent), m_keyCode);
-                StartLink();
-                app.ResetEventWaitWho();
-                const CKeySys carried = PhraseKey(m_cloudKey);
-                CPackV7 who = adapter::Who(app.Receiver().m_Ident, app.Sender().m_Ident, carried.Data());
-                app.Sender().Put(who);
-                if (WaitWho(gone)) {
-                    if (QuenbyFrame* f = app.Frame())
-                        f->StartLink();
-                    SendReads(true);
-                } else if (!gone) {
-                    ShowErr(_W_(app.Receiver().LastCloudTime() == 0 ? IDS_CLOUD_NOT_FOUND
-                                : !app.m_LinkConfirmed               ? IDS_LU_NOT_FOUND
-                                                                     : IDS_INVALID_KEY));
-                }
-            }
+            else
+                ConnectByKey(gone);
             break;
         default:
             break;
@@ -572,6 +527,107 @@ void ConnectionDialog::OnBtnConnectClicked()
     }
     if (!gone)
         Save();
+}
+
+void ConnectionDialog::ConnectSerial()
+{
+    QuenbyApp& app = App();
+    if (!TransferPage(false))
+        return;
+    ArmTimer();
+    app.m_DevCode = m_serialCode;
+    app.Sender().m_Cloud = false;
+    app.Receiver().m_Ident = CIdentV7(0, 1);
+    app.Sender().m_Ident = CIdentV7(0, m_serialCode);
+    app.Receiver().m_Key = DefaultKey();
+    app.Port().m_DevCode = m_serialCode;
+    const std::string path = CPortV7::SerialDir() + std::string(m_portName.fn_str());
+    app.Port().Open(path.c_str());
+    SendWhoRequest();
+    SendPackReadNVRAM();
+}
+
+void ConnectionDialog::ConnectDirect()
+{
+    QuenbyApp& app = App();
+    if (!TransferPage(true))
+        return;
+    ArmTimer();
+    app.m_DevCode = m_ipCode;
+    app.Receiver().m_Key = PhraseKey(m_ipKey);
+    NewOwnIdent();
+    app.Sender().m_AddrLU = m_ipAddress;
+    app.Sender().m_PortLU = m_ipPort;
+    app.Sender().m_Cloud = false;
+    app.Sender().m_Ident.Set(static_cast<int>(m_ipIdent), m_ipCode);
+    StartLink();
+    SendWhoRequest();
+    SendPackReadNVRAM();
+}
+
+void ConnectionDialog::ConnectByButtons(bool& gone)
+{
+    QuenbyApp& app = App();
+    app.m_CloudAnswered = false;
+    if (!TransferPage(false))
+        return;
+    if (!app.m_GuestError.empty())
+        throw ErrorXML(app.m_GuestError.c_str());
+    const in6_addr cloud = ResolveCloud(app.m_ButtonsPort);
+    ShowErr(_W_(IDS_PRESS_BUTTONS));
+    ArmTimer();
+    app.m_DevCode = m_buttonsCode;
+    CKeySys guest;
+    guest.Set(app.m_Guest);
+    app.Receiver().m_Key = guest;
+    NewOwnIdent();
+    app.Sender().m_AddrLU = cloud;
+    app.Sender().m_PortLU = app.m_ButtonsPort;
+    app.Sender().m_Cloud = false;
+    app.Sender().m_Ident.Set(static_cast<int>(m_buttonsIdent), m_buttonsCode);
+    StartLink();
+    app.ResetEventWaitWho();
+    CPackV7 who = adapter::Who(app.Receiver().m_Ident, app.Sender().m_Ident);
+    app.Sender().Put(who);
+    if (WaitWho(gone)) {
+        ShowErr(_W_(IDS_AUTHORISED));
+        if (QuenbyFrame* f = app.Frame())
+            f->StartLink();
+        SendReads(true);
+    } else if (!gone) {
+        ShowErr(_W_(WhoUnanswered(false, app.m_CloudAnswered, app.m_LinkConfirmed)));
+    }
+}
+
+void ConnectionDialog::ConnectByKey(bool& gone)
+{
+    QuenbyApp& app = App();
+    app.Receiver().ResetCloudTime();
+    app.m_LinkConfirmed = false;
+    if (!TransferPage(true))
+        return;
+    const CKeySys key = m_cloudKey.empty() ? DefaultKey() : PhraseKey(m_cloudKey);
+    app.Receiver().m_Key = key;
+    const in6_addr cloud = ResolveCloud(app.m_KeyPort);
+    ArmTimer();
+    app.m_DevCode = m_keyCode;
+    NewOwnIdent();
+    app.Sender().m_AddrCloud = cloud;
+    app.Sender().m_PortCloud = app.m_KeyPort;
+    app.Sender().m_Cloud = true;
+    app.Sender().m_Ident.Set(static_cast<int>(m_keyIdent), m_keyCode);
+    StartLink();
+    app.ResetEventWaitWho();
+    const CKeySys carried = PhraseKey(m_cloudKey);
+    CPackV7 who = adapter::Who(app.Receiver().m_Ident, app.Sender().m_Ident, carried.Data());
+    app.Sender().Put(who);
+    if (WaitWho(gone)) {
+        if (QuenbyFrame* f = app.Frame())
+            f->StartLink();
+        SendReads(true);
+    } else if (!gone) {
+        ShowErr(_W_(WhoUnanswered(true, app.Receiver().LastCloudTime() != 0, app.m_LinkConfirmed)));
+    }
 }
 
 bool ConnectionDialog::StartCmdConnection()

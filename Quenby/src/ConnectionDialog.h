@@ -38,6 +38,10 @@ public:
     // datagrams, or the unit was heard (its key is right: the adapter's number has no
     // device), or neither (the unit cannot read them: the key); else the adapter's silence.
     static wxString SilenceText(bool direct, bool refused, bool heard, int node, const in6_addr& address, int port);
+    // The text (its string id) of a request through the cloud left unanswered: the cloud was
+    // not heard, or the unit did not confirm the link, or on the buttons page the buttons
+    // were not pressed and on the key page (`keyPage`) the key is wrong.
+    static int WhoUnanswered(bool keyPage, bool cloudHeard, bool linkConfirmed);
     // A reply of the adapter keeps the connection alive.
     void NotifyConnectionActivity();
     // The whole memory was read: the dialog goes (at once, or after a wait that runs).
@@ -70,6 +74,19 @@ private:
     void SendWhoRequest();
     void SendPackReadNVRAM();
     void SendReads(bool viaSender);
+    // The pages: the command line's device code; the serial port, the unit's address, the
+    // cloud with the buttons, the cloud with the key.
+    wxWindow* BuildCmdPage();
+    wxWindow* BuildSerialPage();
+    wxWindow* BuildDirectPage();
+    wxWindow* BuildButtonsPage();
+    wxWindow* BuildKeyPage();
+    // The connect of each page: the serial port, the unit's address, through the cloud with
+    // the buttons pressed on the unit, through the cloud with the unit's key.
+    void ConnectSerial();
+    void ConnectDirect();
+    void ConnectByButtons(bool& gone);
+    void ConnectByKey(bool& gone);
     // The cloud host's address for a service port; throws ErrorXML on a lookup error.
     in6_addr ResolveCloud(int port);
     void Save();

@@ -84,27 +84,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // installation's configuration file; -c replaces the host.
     const std::string etc = CAppStart::PathEtc(App);
     CAppStart::MakeDirs(etc);
-    std::vector<quenby::ConfigProblem> configProblems;
-    {
-        const quenby::ConfigFile config = quenby::ReadConfigFile(wxString::FromUTF8(etc + "config.ini"));
-        configProblems = config.problems;
-        m_CloudHost = config.cloudHost;
-        const wxString& login = config.guestLogin;
-        std::memset(m_Guest, 0, sizeof m_Guest);
-        m_GuestError.clear();
-        try {
-            unsigned char base[16];
-            CInstallKeys::Get(CInstallKeys::s_GuestKey, base, 16);
-            CIdeaKey key;
-            key.Set2(L"", login.wc_str(), DBString(L"").Md5Hash().c_str(), base);
-            std::memcpy(m_Guest, key.m_Key, 16);
-            std::memset(key.m_Key, 0, sizeof key.m_Key);
-            std::memset(base, 0, sizeof base);
-        } catch (ErrorXML& e) {
-            // Reported when a connection by buttons needs it.
-            m_GuestError = e.m_Text.ToStr();
-        }
-    }
+    const std::vector<quenby::ConfigProblem> configProblems = ReadConfig(etc);
     if (cmd.Has('c'))
         m_CloudHost = cmd.Value('c');
 
@@ -131,6 +111,36 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // person when it takes up the remembered values.
     for (const quenby::ConfigProblem& p : configProblems)
         m_Bad->PutUtf8("config.ini: " + quenby::ConfigProblemText(p).utf8_string());
+    StartLinks();
+
+    OpenWindows();
+    return true;
+}
+
+std::vector<quenby::ConfigProblem> QuenbyApp::ReadConfig(const std::string& etc)
+{
+    const quenby::ConfigFile config = quenby::ReadConfigFile(wxString::FromUTF8(etc + "config.ini"));
+    m_CloudHost = config.cloudHost;
+    const wxString& login = config.guestLogin;
+    std::memset(m_Guest, 0, sizeof m_Guest);
+    m_GuestError.clear();
+    try {
+        unsigned char base[16];
+        CInstallKeys::Get(CInstallKeys::s_GuestKey, base, 16);
+        CIdeaKey key;
+        key.Set2(L"", login.wc_str(), DBString(L"").Md5Hash().c_str(), base);
+        std::memcpy(m_Guest, key.m_Key, 16);
+        std::memset(key.m_Key, 0, sizeof key.m_Key);
+        std::memset(base, 0, sizeof base);
+    } catch (ErrorXML& e) {
+        // Reported when a connection by buttons needs it.
+        m_GuestError = e.m_Text.ToStr();
+    }
+    return config.problems;
+}
+
+void QuenbyApp::StartLinks()
+{
     // A stopped pool takes no procedures: every start has its own.
     m_Pool = std::make_unique<Workers>(*this);
     m_Port = std::make_unique<ComPort>(*this);
@@ -146,7 +156,10 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_LinkConfirmed = false;
     m_Own.SetUnique();
     m_Started = true;
+}
 
+void QuenbyApp::OpenWindows()
+{
     auto* frame = new QuenbyFrame();
     m_Frame = frame;
     m_HasFrame = true;
@@ -157,7 +170,6 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // windows, and a move afterwards would take it off that place.
     dialog->Centre(wxBOTH);
     dialog->Show();
-    return true;
 }
 
 void QuenbyApp::ForgetFrame()

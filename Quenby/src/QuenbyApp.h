@@ -5,6 +5,7 @@
 
 #include "AdapterImage.h"
 #include "ConnectionDialog.h"
+#include "QuenbyConfig.h"
 #include "QuenbyFrame.h"
 #include "QuenbyLink.h"
 
@@ -98,6 +99,11 @@ public:
     InpQueuePackV7 m_Inp;
 
 private:
+    // The steps of a start: the installation's settings (the cloud host and the guest key;
+    // what could not be taken is returned), the links, the frame and the connection dialog.
+    std::vector<quenby::ConfigProblem> ReadConfig(const std::string& etc);
+    void StartLinks();
+    void OpenWindows();
     void Finish();
 
     class Workers : public BasePoolThread

@@ -123,7 +123,40 @@ QuenbyFrame::QuenbyFrame()
     cs->Add(Heading(content, IDS_CONNECT_TO), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_book = new wxNotebook(content, wxID_ANY);
 
-    // Modbus TCP.
+    // The pages: Modbus TCP, IPv4, IPv6 and the statistics.
+    m_book->AddPage(BuildModbusPage(), "ModBusTCP");
+    m_book->AddPage(BuildV4Page(), "IPv4");
+    m_book->AddPage(BuildV6Page(), "IPv6");
+    m_book->AddPage(BuildStatisticsPage(), _W_(IDS_STATISTICS));
+    m_book->SetSelection(0);
+    cs->Add(m_book, 1, wxEXPAND | wxALL, 5);
+    content->SetSizer(cs);
+    sizer->Add(content, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    m_save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
+    m_save->SetFont(BoldFont(m_save));
+    m_save->SetForegroundColour(*wxWHITE);
+    m_save->SetBackgroundColour(kDark);
+    m_save->SetMinSize(wxSize(-1, 30));
+    sizer->Add(m_save, 0, wxEXPAND | wxALL, 10);
+    SetSizer(sizer);
+
+    BindEvents(close);
+
+    SelectMode(tcDHCP);
+    m_port->Enable(m_Set.modbus);
+    m_ipv6Manual->Enable(m_Set.ipv6);
+    m_dnsManual->Enable(m_Set.ipv6);
+    TransferDataToWindow();
+    UpdateIPv6Controls();
+    UpdateDNSControls();
+
+    ApplySystemThemeToStandardControls(this);
+    Layout();
+    Centre(wxBOTH);
+}
+wxWindow* QuenbyFrame::BuildModbusPage()
+{
     auto* modbus = new wxPanel(m_book);
     auto* ms = new wxBoxSizer(wxVERTICAL);
     m_modbusBox = BoldBox(modbus, IDS_ALLOW_MODBUS, &m_Set.modbus);
@@ -134,9 +167,11 @@ QuenbyFrame::QuenbyFrame()
     ms->Add(Columns(modbus, {{{IDS_HOST, StringField(modbus, &m_Host)}}, {{IDS_MODBUS_PORT, m_port}}}), 0,
             wxEXPAND | wxALL, 4);
     modbus->SetSizer(ms);
-    m_book->AddPage(modbus, "ModBusTCP");
+    return modbus;
+}
 
-    // IPv4.
+wxWindow* QuenbyFrame::BuildV4Page()
+{
     auto* v4 = new wxPanel(m_book);
     auto* v4s = new wxBoxSizer(wxVERTICAL);
     v4s->Add(Heading(v4, IDS_TYP_CONNECTIONS), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 8);
@@ -164,9 +199,11 @@ QuenbyFrame::QuenbyFrame()
                            {0, m_refresh[0]}}}),
              0, wxEXPAND | wxALL, 4);
     v4->SetSizer(v4s);
-    m_book->AddPage(v4, "IPv4");
+    return v4;
+}
 
-    // IPv6.
+wxWindow* QuenbyFrame::BuildV6Page()
+{
     auto* v6 = new wxPanel(m_book);
     auto* v6s = new wxBoxSizer(wxVERTICAL);
     m_ipv6Box = BoldBox(v6, IDS_ALLOW_IPV6, &m_Set.ipv6);
@@ -191,9 +228,11 @@ QuenbyFrame::QuenbyFrame()
                           {{IDS_GATEWAY, V6Field(v6, &m_StateV6[2], true)}, {0, m_refresh[1]}}}),
              0, wxEXPAND | wxALL, 4);
     v6->SetSizer(v6s);
-    m_book->AddPage(v6, "IPv6");
+    return v6;
+}
 
-    // Statistics.
+wxWindow* QuenbyFrame::BuildStatisticsPage()
+{
     auto* st = new wxPanel(m_book);
     auto* sts = new wxBoxSizer(wxVERTICAL);
     sts->Add(Columns(st, {{{IDS_RESTART_CODES, StringField(st, &m_RestartCodes)}}}), 0, wxEXPAND | wxALL, 4);
@@ -212,20 +251,11 @@ QuenbyFrame::QuenbyFrame()
     buttons->Add(m_refresh[2], 0, wxALL, 5);
     sts->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 8);
     st->SetSizer(sts);
-    m_book->AddPage(st, _W_(IDS_STATISTICS));
-    m_book->SetSelection(0);
-    cs->Add(m_book, 1, wxEXPAND | wxALL, 5);
-    content->SetSizer(cs);
-    sizer->Add(content, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    return st;
+}
 
-    m_save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
-    m_save->SetFont(BoldFont(m_save));
-    m_save->SetForegroundColour(*wxWHITE);
-    m_save->SetBackgroundColour(kDark);
-    m_save->SetMinSize(wxSize(-1, 30));
-    sizer->Add(m_save, 0, wxEXPAND | wxALL, 10);
-    SetSizer(sizer);
-
+void QuenbyFrame::BindEvents(wxBitmapButton* close)
+{
     Bind(MNG_PACK, &QuenbyFrame::OnReceivePacket, this);
     // The cloud ended the link, or the link gave the unit up: the confirmation's timeout and
     // the user's own disconnection deal with it; it is only recorded, with its cause.
@@ -245,18 +275,6 @@ QuenbyFrame::QuenbyFrame()
     m_refresh[1]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendStatus(); });
     m_refresh[2]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendStatistics(0); });
     m_clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendStatistics(1); });
-
-    SelectMode(tcDHCP);
-    m_port->Enable(m_Set.modbus);
-    m_ipv6Manual->Enable(m_Set.ipv6);
-    m_dnsManual->Enable(m_Set.ipv6);
-    TransferDataToWindow();
-    UpdateIPv6Controls();
-    UpdateDNSControls();
-
-    ApplySystemThemeToStandardControls(this);
-    Layout();
-    Centre(wxBOTH);
 }
 
 QuenbyFrame::~QuenbyFrame()

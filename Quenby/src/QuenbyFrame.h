@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 class CPackV7;
+class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
 class wxNotebook;
@@ -91,6 +92,12 @@ public:
     wxString m_Host, m_Mac, m_ModeText, m_RestartCodes;
 
 private:
+    // The frame's pages and its events.
+    wxWindow* BuildModbusPage();
+    wxWindow* BuildV4Page();
+    wxWindow* BuildV6Page();
+    wxWindow* BuildStatisticsPage();
+    void BindEvents(wxBitmapButton* close);
     // One packet of the queue; false when the frame is going.
     bool Dispatch(const CPackV7& pack);
     void OnBlock(const CPackV7& pack);

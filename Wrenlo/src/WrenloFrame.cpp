@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -233,125 +234,160 @@ wxWindow* WrenloFrame::Control(int id) const
 
 // ---- the service-values page --------------------------------------------------------------
 
-wxWindow* WrenloFrame::CreateServiceValuesTab(wxNotebook* book)
+namespace {
+
+// The service page's controls, each kept by its id, placed in the page's grid; a change of
+// a check box, a list or a number goes to `changed` with its id.
+struct CServiceBuild
 {
-    auto* page = new wxScrolledWindow(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
-    auto* sizer = new wxGridBagSizer(5, 10);
-    const int kind = m_unitKind;
-    auto put = [&](wxWindow* w, int id, int row, int col, int span, int flags) {
-        m_controls[id] = w;
+    wxWindow* page;
+    wxGridBagSizer* sizer;
+    std::map<int, wxWindow*>& controls;
+    std::function<void(int id, int value)> changed;
+
+    void put(wxWindow* w, int id, int row, int col, int span, int flags)
+    {
+        controls[id] = w;
         sizer->Add(w, wxGBPosition(row, col), wxGBSpan(1, span), flags);
-    };
-    auto label = [&](int id, int text, int row, int col, int span = 1) {
+    }
+    void label(int id, int text, int row, int col, int span = 1)
+    {
         auto* t = new wxStaticText(page, id, _W_(static_cast<unsigned short>(text)));
         put(t, id, row, col, span, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-    };
-    auto check = [&](int id, int text, int row, int col) {
+    }
+    void check(int id, int text, int row, int col)
+    {
         auto* c = new wxCheckBox(page, id, text ? _W_(static_cast<unsigned short>(text)) : wxString());
         put(c, id, row, col, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-        c->Bind(wxEVT_CHECKBOX, [this, id](wxCommandEvent& e) { ServiceChanged(id, e.GetInt()); });
-    };
-    auto combo = [&](int id, const wxArrayString& choices, int row, int col, int span = 1) {
+        c->Bind(wxEVT_CHECKBOX, [f = changed, id](wxCommandEvent& e) { f(id, e.GetInt()); });
+    }
+    void combo(int id, const wxArrayString& choices, int row, int col, int span = 1)
+    {
         auto* c = new wxComboBox(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, choices, wxCB_READONLY);
         // The longest entries would make the page wider than the window.
         c->SetInitialSize(wxSize(std::min(c->GetBestSize().x, 330), -1));
         c->SetMinSize(wxSize(150, -1));
         put(c, id, row, col, span, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-        c->Bind(wxEVT_COMBOBOX, [this, id](wxCommandEvent& e) { ServiceChanged(id, e.GetInt()); });
-    };
-    auto spin = [&](int id, int row, int col, int lo, int hi) {
-        auto* s = new wxSpinCtrl(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                 wxSP_ARROW_KEYS, lo, hi, 0);
+        c->Bind(wxEVT_COMBOBOX, [f = changed, id](wxCommandEvent& e) { f(id, e.GetInt()); });
+    }
+    void spin(int id, int row, int col, int lo, int hi)
+    {
+        auto* s = new wxSpinCtrl(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo, hi, 0);
         put(s, id, row, col, 1, 0);
-        s->Bind(wxEVT_SPINCTRL, [this, id](wxSpinEvent& e) { ServiceChanged(id, e.GetPosition()); });
-    };
+        s->Bind(wxEVT_SPINCTRL, [f = changed, id](wxSpinEvent& e) { f(id, e.GetPosition()); });
+    }
+};
 
+// The rows of a unit of kind 5; the row the flags begin at.
+int KindFiveRows(CServiceBuild& b)
+{
+    b.label(150, 1904, 2, 0);
+    b.spin(idReversals, 2, 1, 1, 15);
+    b.label(156, 1910, 3, 0);
+    b.combo(idFloors, FloorChoices(24), 3, 1);
+    b.label(158, 1912, 4, 0);
+    b.combo(idAbl, AblChoices(), 4, 1, 2);
+    b.check(idAblInverse, 1591, 4, 3);
+    return 5;
+}
+
+// The rows of a unit of kind 6 or 7; the row the flags begin at.
+int KindSixSevenRows(CServiceBuild& b, int kind)
+{
+    b.label(149, 1903, 2, 0);
+    b.combo(idOut1, kind == 6 ? Texts({1602, 1603, 1604})
+                              : Texts({1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614,
+                                       1615, 1616, 1617, 1600, 1601}),
+            2, 2);
+    b.label(150, 1904, 3, 0);
+    b.spin(idReversals, 3, 1, 1, 15);
+    if (kind == 7) {
+        wxArrayString can = OutputChoices();
+        can.Add(_W_(1636));
+        b.label(151, 1905, 4, 0);
+        b.combo(idCanPower, can, 4, 2);
+    }
+    for (int k = 1; k <= 4; ++k) {
+        b.label(151 + k, 1905 + k, 4 + k, 0);
+        if (kind == 7) {
+            b.combo(102 + 3 * k, Texts({1580, 1581}), 4 + k, 1);
+            b.combo(103 + 3 * k, InputChoices(), 4 + k, 2);
+        } else {
+            b.combo(103 + 3 * k, InputChoices(), 4 + k, 1, 2);
+        }
+        b.check(104 + 3 * k, 1591, 4 + k, 3);
+    }
+    b.label(156, 1910, 9, 0);
+    b.combo(idFloors, FloorChoices(63), 9, 1);
+    b.label(157, 1911, 10, 0);
+    b.spin(idVoiceTest, 10, 1, 0, 99);
+    b.check(idVoiceTestOn, 1593, 10, 2);
+    b.label(158, 1912, 11, 0);
+    b.combo(idAbl, AblChoices(), 11, 2);
+    b.check(idAblInverse, 1591, 11, 3);
+    b.label(159, 1913, 12, 0);
+    b.spin(idLiftNumber, 12, 1, 0, 255);
+    b.check(idLiftNumberAuto, 1592, 12, 2);
+    b.label(160, 1914, 13, 0);
+    b.check(124, 1594, 13, 1);
+    b.check(125, 1595, 13, 2);
+    b.check(126, 1596, 14, 1);
+    b.check(127, 1597, 14, 2);
+    const int floorsRow = kind == 7 ? 16 : 15;
+    if (kind == 7)
+        b.check(128, 1598, 15, 1);
+    b.label(161, 1915, floorsRow, 0);
+    b.spin(idNegFloors, floorsRow, 1, 0, 16);
+    b.check(idFloor0, 1599, floorsRow, 2);
+    return floorsRow + 1;
+}
+
+// The flag rows every unit kind shows from `row` on, and its three two-way choices.
+void FlagRows(CServiceBuild& b, int kind, int row)
+{
+    for (int k = 0; k < 5; ++k) {
+        b.label(162 + k, 1983 + k, row, 0);
+        b.check(131 + k, 0, row++, 1);
+    }
+    if (kind >= 6) {
+        b.label(167, 1988, row, 0);
+        b.check(136, 0, row++, 1);
+        b.label(170, 1991, row, 0);
+        b.check(139, 0, row++, 1);
+        b.label(171, 1992, row, 0);
+        b.check(140, 0, row++, 1);
+    }
+    b.label(173, 1994, row, 0);
+    b.check(142, 0, row++, 1);
+    b.label(175, 1996, row, 0);
+    b.combo(144, Texts({1585, 1584}), row++, 1);
+    b.label(176, 1997, row, 0);
+    b.combo(145, Texts({1587, 1586}), row++, 1);
+    b.label(177, 1998, row, 0);
+    b.combo(146, Texts({1589, 1588}), row++, 1);
+}
+
+}  // namespace
+
+wxWindow* WrenloFrame::CreateServiceValuesTab(wxNotebook* book)
+{
+    auto* page = new wxScrolledWindow(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
+    auto* sizer = new wxGridBagSizer(5, 10);
+    const int kind = m_unitKind;
+    CServiceBuild b{page, sizer, m_controls, [this](int id, int value) { ServiceChanged(id, value); }};
     if (kind != 0) {
-        label(147, 1918, 0, 0, 2);
-        check(idUseTable, 0, 0, 2);
-        label(148, 1902, 1, 0);
-        put(new wxStaticText(page, idVersion, wxEmptyString), idVersion, 1, 1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        b.label(147, 1918, 0, 0, 2);
+        b.check(idUseTable, 0, 0, 2);
+        b.label(148, 1902, 1, 0);
+        b.put(new wxStaticText(page, idVersion, wxEmptyString), idVersion, 1, 1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     }
     int flagRow = 0;
-    if (kind == 5) {
-        label(150, 1904, 2, 0);
-        spin(idReversals, 2, 1, 1, 15);
-        label(156, 1910, 3, 0);
-        combo(idFloors, FloorChoices(24), 3, 1);
-        label(158, 1912, 4, 0);
-        combo(idAbl, AblChoices(), 4, 1, 2);
-        check(idAblInverse, 1591, 4, 3);
-        flagRow = 5;
-    } else if (kind == 6 || kind == 7) {
-        label(149, 1903, 2, 0);
-        combo(idOut1, kind == 6 ? Texts({1602, 1603, 1604})
-                                : Texts({1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614,
-                                         1615, 1616, 1617, 1600, 1601}),
-              2, 2);
-        label(150, 1904, 3, 0);
-        spin(idReversals, 3, 1, 1, 15);
-        if (kind == 7) {
-            wxArrayString can = OutputChoices();
-            can.Add(_W_(1636));
-            label(151, 1905, 4, 0);
-            combo(idCanPower, can, 4, 2);
-        }
-        for (int k = 1; k <= 4; ++k) {
-            label(151 + k, 1905 + k, 4 + k, 0);
-            if (kind == 7) {
-                combo(102 + 3 * k, Texts({1580, 1581}), 4 + k, 1);
-                combo(103 + 3 * k, InputChoices(), 4 + k, 2);
-            } else {
-                combo(103 + 3 * k, InputChoices(), 4 + k, 1, 2);
-            }
-            check(104 + 3 * k, 1591, 4 + k, 3);
-        }
-        label(156, 1910, 9, 0);
-        combo(idFloors, FloorChoices(63), 9, 1);
-        label(157, 1911, 10, 0);
-        spin(idVoiceTest, 10, 1, 0, 99);
-        check(idVoiceTestOn, 1593, 10, 2);
-        label(158, 1912, 11, 0);
-        combo(idAbl, AblChoices(), 11, 2);
-        check(idAblInverse, 1591, 11, 3);
-        label(159, 1913, 12, 0);
-        spin(idLiftNumber, 12, 1, 0, 255);
-        check(idLiftNumberAuto, 1592, 12, 2);
-        label(160, 1914, 13, 0);
-        check(124, 1594, 13, 1);
-        check(125, 1595, 13, 2);
-        check(126, 1596, 14, 1);
-        check(127, 1597, 14, 2);
-        const int floorsRow = kind == 7 ? 16 : 15;
-        if (kind == 7)
-            check(128, 1598, 15, 1);
-        label(161, 1915, floorsRow, 0);
-        spin(idNegFloors, floorsRow, 1, 0, 16);
-        check(idFloor0, 1599, floorsRow, 2);
-        flagRow = floorsRow + 1;
-    }
+    if (kind == 5)
+        flagRow = KindFiveRows(b);
+    else if (kind == 6 || kind == 7)
+        flagRow = KindSixSevenRows(b, kind);
     if (kind != 0) {
-        int row = flagRow;
-        for (int b = 0; b < 5; ++b) {
-            label(162 + b, 1983 + b, row, 0);
-            check(131 + b, 0, row++, 1);
-        }
-        if (kind >= 6) {
-            label(167, 1988, row, 0);
-            check(136, 0, row++, 1);
-            label(170, 1991, row, 0);
-            check(139, 0, row++, 1);
-            label(171, 1992, row, 0);
-            check(140, 0, row++, 1);
-        }
-        label(173, 1994, row, 0);
-        check(142, 0, row++, 1);
-        label(175, 1996, row, 0);
-        combo(144, Texts({1585, 1584}), row++, 1);
-        label(176, 1997, row, 0);
-        combo(145, Texts({1587, 1586}), row++, 1);
-        label(177, 1998, row, 0);
-        combo(146, Texts({1589, 1588}), row++, 1);
+        FlagRows(b, kind, flagRow);
         sizer->AddGrowableCol(2, 5);
     }
     for (auto& [id, w] : m_controls)

@@ -183,6 +183,34 @@ TEST(ServicePortRules, OnlyA200StatusLineIsAccepted)
         EXPECT_EQ(CRequestPort::IsAccepted(c.answer), c.accepted) << c.answer;
 }
 
+TEST(ServicePortRules, EachErrorOfTheExchangeIsToldForWhatItIs)
+{
+    const struct
+    {
+        const char* error;
+        int code;
+        CRequestPort::typFault fault;
+    } cases[] = {
+        {"SSL_connect", 0, CRequestPort::faultTlsConnect},
+        {"SSL_connect", 104, CRequestPort::faultTlsConnect},
+        {"SSL_write", 32, CRequestPort::faultTlsWrite},
+        {"Not Answer", 0, CRequestPort::faultNoAnswer},
+        {"getaddrinfo()", -2, CRequestPort::faultAddress},
+        {"Not header", 0, CRequestPort::faultNot200},
+        {"Not header", 5, CRequestPort::faultNot200},
+        // A connection closed before the answer is no 200; one reset is its own error.
+        {"recv", 0, CRequestPort::faultNot200},
+        {"SSL_read", 0, CRequestPort::faultNot200},
+        {"recv", 104, CRequestPort::faultOther},
+        {"SSL_read", 104, CRequestPort::faultOther},
+        {"connect", 111, CRequestPort::faultOther},
+        {"ssl_connect", 0, CRequestPort::faultOther},
+        {"", 0, CRequestPort::faultOther},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CRequestPort::FaultOf(c.error, c.code), c.fault) << c.error << " " << c.code;
+}
+
 TEST(ServicePortRules, TheAddressGivesSchemeHostPortAndPath)
 {
     const struct

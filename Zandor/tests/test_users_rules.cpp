@@ -574,3 +574,76 @@ TEST(UsersNotify, EventListAndEntries)
     EXPECT_TRUE(ConcernsLifts(false, 8));
     EXPECT_FALSE(ConcernsLifts(false, 1));
 }
+
+TEST_F(UsersRules, AnItemsWayUpTellsWhatItStandsFor)
+{
+    // A node's item carries the largest int as its code; a right's, its number (3 as the
+    // profiles' folder does: the place tells them apart).
+    constexpr int N = 2147483647;
+    CUserTeam* boss = U(L"boss");
+    CUserTeam* fresh = U(L"fresh");
+    CGroupTeam* north = team->m_TabGroup.FindNumber(1);
+    ASSERT_TRUE(boss && fresh && north);
+    ASSERT_FALSE(boss->m_TabProfil.m_Child.empty());
+    ASSERT_FALSE(team->m_TabProfil.m_Child.empty());
+    ASSERT_EQ(boss->m_TabAlert.Count(), 1u);
+    ASSERT_EQ(fresh->m_TabAlert.Count(), 2u);
+    ASSERT_EQ(fresh->m_TabAlert.Rule(1)->Count(), 1u);
+    CNodeTreeB* own = boss->m_TabProfil.m_Child[0];
+    CNodeTreeB* common = team->m_TabProfil.m_Child[0];
+    CAlertMsg* rule = boss->m_TabAlert.Rule(0);
+    CAlertMsg* operatorRule = fresh->m_TabAlert.Rule(1);
+    CAlertLift* entry = operatorRule->Lift(0);
+    const CItemStep users{s_CodeUsers, nullptr}, groups{s_CodeGroups, nullptr}, folder{s_CodeFolder, nullptr};
+    const CItemStep bossStep{N, boss}, northStep{N, north}, notify{N, &boss->m_TabAlert};
+
+    struct Row
+    {
+        std::vector<CItemStep> path;
+        int kind;
+        CItemHit hit;
+    };
+    const Row rows[] = {
+        {{users}, nodeUsers, {}},
+        {{bossStep, users}, nodeUser, {boss}},
+        {{northStep, users}, nodeNone, {}},
+        {{folder, bossStep, users}, nodeUserProfiles, {boss}},
+        {{northStep, bossStep, users}, nodeUserGroup, {boss, north}},
+        {{notify, bossStep, users}, nodeNotify, {boss}},
+        {{{N, own}, folder, bossStep, users}, nodeUserProfile, {boss, nullptr, 0, own}},
+        {{{3, nullptr}, northStep, bossStep, users}, nodeUserGroupRight, {boss, north, 3}},
+        {{{N, rule}, notify, bossStep, users}, nodeRule, {boss, nullptr, 0, nullptr, rule}},
+        {{{N, entry}, {N, operatorRule}, {N, &fresh->m_TabAlert}, {N, fresh}, users},
+         nodeRuleLift,
+         {fresh, nullptr, 0, nullptr, operatorRule, entry}},
+        {{northStep, {N, rule}, notify, bossStep, users}, nodeRuleGroup, {boss, north, 0, nullptr, rule}},
+        // A prototype's rule source carries no node: the rule is found, the item is nothing.
+        {{{N, nullptr}, {N, rule}, notify, bossStep, users}, nodeNone, {boss, nullptr, 0, nullptr, rule}},
+        {{northStep, {N, rule}, folder, bossStep, users}, nodeNone, {boss}},
+        {{northStep, northStep, {N, rule}, notify, bossStep, users}, nodeNone, {}},
+        {{groups}, nodeGroups, {}},
+        {{northStep, groups}, nodeGroup, {nullptr, north}},
+        {{bossStep, groups}, nodeNone, {}},
+        {{bossStep, northStep, groups}, nodeGroupUser, {boss, north}},
+        {{northStep, bossStep, groups}, nodeNone, {}},
+        {{{5, nullptr}, bossStep, northStep, groups}, nodeGroupUserRight, {boss, north, 5}},
+        {{folder}, nodeCommonProfiles, {}},
+        {{{N, common}, folder}, nodeCommonProfile, {nullptr, nullptr, 0, common}},
+        {{{N, nullptr}, folder}, nodeNone, {}},
+        {{bossStep}, nodeNone, {}},
+        {{}, nodeNone, {}},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const Row& r = rows[i];
+        CItemHit hit;
+        hit.right = 99;  // nothing of an earlier item stays
+        EXPECT_EQ(ItemKind(r.path, hit), r.kind) << "row " << i;
+        EXPECT_EQ(hit.user, r.hit.user) << "row " << i;
+        EXPECT_EQ(hit.group, r.hit.group) << "row " << i;
+        EXPECT_EQ(hit.right, r.hit.right) << "row " << i;
+        EXPECT_EQ(hit.profile, r.hit.profile) << "row " << i;
+        EXPECT_EQ(hit.rule, r.hit.rule) << "row " << i;
+        EXPECT_EQ(hit.entry, r.hit.entry) << "row " << i;
+    }
+}

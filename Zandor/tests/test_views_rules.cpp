@@ -267,6 +267,48 @@ TEST_F(ViewRules, SelectionMovesStayInsideTheGroup)
     }
 }
 
+TEST_F(ViewRules, AGroupFrameDragStretchesOrMovesItInsideItsParent)
+{
+    // A group at (50, 40)-(150, 100) in a parent of 300 x 200, its icons taking 60 x 30.
+    const CRect start(50, 40, 150, 100), icons(0, 0, 60, 30);
+    struct Case
+    {
+        int zone, dx, dy;
+        CRect r;
+    };
+    const Case cases[] = {
+        // The right edge: out to the parent's edge, in while the icons fit with 4 to spare.
+        {2, 20, 9, CRect(50, 40, 170, 100)},
+        {2, 150, 0, CRect(50, 40, 150, 100)},
+        {2, 149, 0, CRect(50, 40, 299, 100)},
+        {2, -30, 0, CRect(50, 40, 120, 100)},
+        {2, -36, 0, CRect(50, 40, 150, 100)},
+        {2, -35, 0, CRect(50, 40, 115, 100)},
+        // The bottom edge likewise.
+        {3, 7, 50, CRect(50, 40, 150, 150)},
+        {3, 0, 100, CRect(50, 40, 150, 100)},
+        {3, 0, -20, CRect(50, 40, 150, 80)},
+        {3, 0, -27, CRect(50, 40, 150, 100)},
+        // Inside: the whole frame, each axis on its own.
+        {1, -50, -40, CRect(0, 0, 100, 60)},
+        {1, -51, -41, CRect(50, 40, 150, 100)},
+        {1, 149, 99, CRect(199, 139, 299, 199)},
+        {1, 150, 100, CRect(50, 40, 150, 100)},
+        {1, -60, 10, CRect(50, 50, 150, 110)},
+        // Nowhere a frame takes a drag.
+        {0, 10, 10, CRect(50, 40, 150, 100)},
+        {4, 10, 10, CRect(50, 40, 150, 100)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect r = start;
+        DragFrame(r, c.zone, c.dx, c.dy, icons, 300, 200);
+        EXPECT_TRUE(r.left == c.r.left && r.top == c.r.top && r.right == c.r.right && r.bottom == c.r.bottom)
+            << "zone " << c.zone << " by " << c.dx << "," << c.dy << ": " << r.left << "," << r.top << ","
+            << r.right << "," << r.bottom;
+    }
+}
+
 TEST_F(ViewRules, ZonesOfTheCurrentGroup)
 {
     const CRect r(100, 100, 300, 200);

@@ -159,7 +159,70 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     linksPage->SetExtraStyle(linksPage->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     setPage->SetExtraStyle(setPage->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
 
-    wxWindow* lp = linksPage;
+    BuildLinksPage(linksPage, links);
+
+    // The settings: five numbers, routing, sound levels and the network key, and the address
+    // mode below them; beside them the status and the statistics.
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    wxSizer* left = BuildSettings(setPage);
+    left->Add(BuildAddressMode(setPage), 0, wxEXPAND);
+    columns->Add(left, 0, wxALL, 4);
+    columns->Add(BuildStatusAndExchange(setPage), 0, wxALL, 4);
+    setPage->SetSizer(columns);
+
+    book->AddPage(linksPage, _W_(IDS_PAGE_LINKS), true);
+    book->AddPage(setPage, _W_(IDS_PAGE_SETTINGS), false);
+    top->Add(book, 1, wxEXPAND | wxALL, 4);
+    top->Add(BuildButtons(), 0, wxALL, 4);
+    SetSizerAndFit(top);
+
+    m_Save->Bind(wxEVT_BUTTON, &CParamETH::OnEthSave, this);
+    m_Read->Bind(wxEVT_BUTTON, &CParamETH::OnEthAsk, this);
+    m_Standard->Bind(wxEVT_BUTTON, &CParamETH::OnDefVal, this);
+    m_Key->Bind(wxEVT_TEXT, &CParamETH::OnEnChangeKeyNet, this);
+    m_Dhcp->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedDhcp, this);
+    m_Static->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedStaticIp, this);
+    m_Pppoe->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedPppoe, this);
+    m_StatusRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedOwnRefresh, this);
+    m_StatRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedRefreshStatIo, this);
+    m_StatClear->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedClearStatIo, this);
+    // A live node is read as the dialog opens, as the bus controller's dialog is: the rows show
+    // the node's records, not the empty ones the dialog starts with. The reading waits between
+    // its groups, so it begins once the dialog is up.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        if (m_FileName.empty())
+            CallAfter([this] { AskList(); });
+    });
+
+    // Until the answers come, only the rows' own fields follow their check boxes.
+    m_Ctrl[0].um->Disable();
+    m_Ctrl[0].slot->Disable();
+    for (int n = 1; n <= Links; ++n)
+    {
+        const RowCtrls& c = m_Ctrl[static_cast<std::size_t>(n)];
+        c.mask->Disable();
+        c.gateway->Disable();
+        c.mac->Disable();
+        EnablDisabl(n - 1);
+    }
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_Key, m_Dhcp, m_Static, m_Pppoe, m_LoginText, m_PasswordText,
+                                                        m_StatusRefresh, m_StatRefresh, m_StatClear})
+        w->Disable();
+    for (wxTextCtrl* f : m_SetFields)
+        f->Disable();
+    TransferDataToWindow();
+    if (!m_FileName.empty())
+    {
+        AskList();
+        m_Save->Disable();
+        m_Read->Disable();
+        SetTitle(m_TitleBase + wxString::FromUTF8(CopySuffix) + wxString::FromUTF8(m_FileName));
+    }
+}
+
+void CParamETH::BuildLinksPage(wxWindow* lp, const std::array<CLinkVUV*, Links + 1>& links)
+{
     auto* grid = new wxFlexGridSizer(10, 2, 2);
     grid->Add(Heading(lp, wxEmptyString));
     for (unsigned short id : {IDS_UM, IDS_SLOT, IDS_IP})
@@ -213,12 +276,11 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     }
     auto* linksSizer = new wxBoxSizer(wxVERTICAL);
     linksSizer->Add(grid, 0, wxALL, 4);
-    linksPage->SetSizer(linksSizer);
+    lp->SetSizer(linksSizer);
+}
 
-    // The settings: five numbers, routing, sound levels and the network key; beside them the
-    // address mode, the status and the statistics.
-    wxWindow* sp = setPage;
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+wxSizer* CParamETH::BuildSettings(wxWindow* sp)
+{
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* numbers = new wxFlexGridSizer(2, 2, 4);
     const struct
@@ -265,7 +327,11 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_Key->SetValidator(StringValidator(&m_KeyText, _W_(IDS_KEY), 0));
     key->Add(m_Key);
     left->Add(key, 0, wxBOTTOM, 8);
+    return left;
+}
 
+wxSizer* CParamETH::BuildAddressMode(wxWindow* sp)
+{
     auto* mode = new wxStaticBoxSizer(wxVERTICAL, sp, _W_(IDS_CONNECTION));
     wxWindow* mb = mode->GetStaticBox();
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
@@ -287,9 +353,11 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_PasswordText->SetValidator(StringValidator(&m_Password, _W_(IDS_PASSWORD), 0));
     texts->Add(m_PasswordText);
     mode->Add(texts, 0, wxALL, 4);
-    left->Add(mode, 0, wxEXPAND);
-    columns->Add(left, 0, wxALL, 4);
+    return mode;
+}
 
+wxSizer* CParamETH::BuildStatusAndExchange(wxWindow* sp)
+{
     auto* side = new wxBoxSizer(wxVERTICAL);
     auto* status = new wxStaticBoxSizer(wxVERTICAL, sp, _W_(IDS_STATUS));
     wxWindow* sb = status->GetStaticBox();
@@ -339,13 +407,11 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     }
     stat->Add(tg, 0, wxALL, 4);
     side->Add(stat, 0, wxEXPAND);
-    columns->Add(side, 0, wxALL, 4);
-    setPage->SetSizer(columns);
+    return side;
+}
 
-    book->AddPage(linksPage, _W_(IDS_PAGE_LINKS), true);
-    book->AddPage(setPage, _W_(IDS_PAGE_SETTINGS), false);
-    top->Add(book, 1, wxEXPAND | wxALL, 4);
-
+wxSizer* CParamETH::BuildButtons()
+{
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_Save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
     m_Read = new wxButton(this, wxID_ANY, _W_(IDS_READ));
@@ -353,52 +419,7 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     buttons->Add(m_Save, 0, wxRIGHT, 4);
     buttons->Add(m_Read, 0, wxRIGHT, 4);
     buttons->Add(m_Standard);
-    top->Add(buttons, 0, wxALL, 4);
-    SetSizerAndFit(top);
-
-    m_Save->Bind(wxEVT_BUTTON, &CParamETH::OnEthSave, this);
-    m_Read->Bind(wxEVT_BUTTON, &CParamETH::OnEthAsk, this);
-    m_Standard->Bind(wxEVT_BUTTON, &CParamETH::OnDefVal, this);
-    m_Key->Bind(wxEVT_TEXT, &CParamETH::OnEnChangeKeyNet, this);
-    m_Dhcp->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedDhcp, this);
-    m_Static->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedStaticIp, this);
-    m_Pppoe->Bind(wxEVT_RADIOBUTTON, &CParamETH::OnBnClickedPppoe, this);
-    m_StatusRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedOwnRefresh, this);
-    m_StatRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedRefreshStatIo, this);
-    m_StatClear->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedClearStatIo, this);
-    // A live node is read as the dialog opens, as the bus controller's dialog is: the rows show
-    // the node's records, not the empty ones the dialog starts with. The reading waits between
-    // its groups, so it begins once the dialog is up.
-    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
-        event.Skip();
-        if (m_FileName.empty())
-            CallAfter([this] { AskList(); });
-    });
-
-    // Until the answers come, only the rows' own fields follow their check boxes.
-    m_Ctrl[0].um->Disable();
-    m_Ctrl[0].slot->Disable();
-    for (int n = 1; n <= Links; ++n)
-    {
-        const RowCtrls& c = m_Ctrl[static_cast<std::size_t>(n)];
-        c.mask->Disable();
-        c.gateway->Disable();
-        c.mac->Disable();
-        EnablDisabl(n - 1);
-    }
-    for (wxWindow* w : std::initializer_list<wxWindow*>{m_Key, m_Dhcp, m_Static, m_Pppoe, m_LoginText, m_PasswordText,
-                                                        m_StatusRefresh, m_StatRefresh, m_StatClear})
-        w->Disable();
-    for (wxTextCtrl* f : m_SetFields)
-        f->Disable();
-    TransferDataToWindow();
-    if (!m_FileName.empty())
-    {
-        AskList();
-        m_Save->Disable();
-        m_Read->Disable();
-        SetTitle(m_TitleBase + wxString::FromUTF8(CopySuffix) + wxString::FromUTF8(m_FileName));
-    }
+    return buttons;
 }
 
 CMes CParamETH::Job(int address, int count, const unsigned char* data) const

@@ -115,6 +115,13 @@ protected:
     void Handle(const CMes& m) override;
 
 private:
+    // The dialog's groups of controls: the links page's rows, the settings' numbers, levels
+    // and key, the address mode, the status and the exchange statistics, the buttons.
+    void BuildLinksPage(wxWindow* page, const std::array<CLinkVUV*, Links + 1>& links);
+    wxSizer* BuildSettings(wxWindow* page);
+    wxSizer* BuildAddressMode(wxWindow* page);
+    wxSizer* BuildStatusAndExchange(wxWindow* page);
+    wxSizer* BuildButtons();
     void TakeJob(int address, const unsigned char* data, int count);
     void TakeValue(int address, const unsigned char* data, int count);
     void TakeRecord(int n, const unsigned char* data);

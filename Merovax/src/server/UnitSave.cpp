@@ -187,99 +187,155 @@ std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int
     return out;
 }
 
+namespace {
+
+// Reads the server's list; false, with `why` told, when it cannot be read or does not load.
+bool ReadServerUnits(CCfgPort& reader, const CCfgTarget& target, Unit7Array& list, wxString& why)
+{
+    std::string text;
+    if (!reader.SendRequestGET("GetUnit", text))
+    {
+        why = _W_(IDS_SAVE_READ_NOW_FAILED);
+        if (const wxString cause = CfgWhy(reader); !cause.empty())
+            why += "\n" + cause;
+        return false;
+    }
+    try
+    {
+        list.XMLLoadUnit(text);
+        return true;
+    }
+    catch (ErrorXML& e)
+    {
+        if (target.log != nullptr)
+            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        why = wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(IDS_DOC_UNITS));
+        return false;
+    }
+}
+
+// Where the user kept the server's unit, the list shows it, with nothing pending.
+void ShowKept(Unit7Array& units, const std::vector<Unit7>& kept)
+{
+    for (const Unit7& k : kept)
+    {
+        const int node = k.Ident.GetNode();
+        if (Unit7* u = units.FindUnit(node))
+        {
+            // (the key's name chosen here went with the edit)
+            const int row = u->m_Row;
+            *u = k;
+            u->m_Row = row;
+            u->Status = Unit7::stUnchanged;
+        }
+        units.m_Read.insert_or_assign(node, k);
+    }
+}
+
+// A unit deleted meanwhile is not brought back: its edit goes, and so does its row.
+void DropGone(Unit7Array& units, const std::vector<int>& gone, CUnitNotes* notes)
+{
+    for (int node : gone)
+    {
+        units.Remove(node);
+        units.m_Read.erase(node);
+        if (notes != nullptr)
+            notes->gone += (notes->gone.empty() ? "" : "\n") + wxString::Format(_W_(IDS_UNIT_GONE), node);
+    }
+}
+
+// The records show what the server holds now: another writer's fields too.
+void ShowHeld(Unit7Array& units, const std::vector<Unit7>& merged)
+{
+    for (const Unit7& m : merged)
+        if (m.Status == Unit7::stChanged)
+            if (Unit7* u = units.FindUnit(m.Ident.GetNode()))
+            {
+                const DBString keyName = u->m_KeyName;
+                const int row = u->m_Row, status = u->Status;
+                *u = m;
+                u->m_KeyName = keyName;
+                u->m_Row = row;
+                u->Status = status;
+                units.m_Read.insert_or_assign(m.Ident.GetNode(), m);
+            }
+}
+
+// After a lost answer that was read back the list is what the server holds, with the edits
+// not taken laid over it; after an unknown end it stays as it was, marked unsure.
+void SettleLost(Unit7Array& units, const COutcome& o, wxString& why)
+{
+    if (o.lost && (o.fate == CChangeFate::Taken || o.fate == CChangeFate::NotTaken))
+    {
+        Unit7Array server;
+        server.XMLLoadUnit(o.lastRead);  // it loaded when it was read
+        units.TakeServer(server);
+    }
+    else if (o.fate == CChangeFate::Unknown)
+    {
+        units.m_Unsure = true;
+        why += "\n" + _W_(IDS_UNITS_CHECKED_FIRST);
+    }
+}
+
+}  // namespace
+
+std::optional<CUnitSend> CUnitSave::MergeOntoServer(const CCfgTarget& target, Unit7Array& units,
+                                                    const std::string& edits, std::vector<Unit7>& merged,
+                                                    std::string& body, wxString& why, CUnitNotes* notes)
+{
+    // What the server holds now, and the edits laid over it.
+    CCfgPort reader(target);
+    Unit7Array server, sent;
+    if (!ReadServerUnits(reader, target, server, why))
+        return CUnitSend::NotTaken;
+    sent.XMLLoadUnit(edits);  // written by the list itself
+    std::vector<CMergeClash> clashes;
+    std::vector<int> gone;
+    std::vector<Unit7> kept;
+    merged = Merged(sent, units.m_Read, server, CDocMerge::Side::Theirs, &clashes, &gone);
+    if (!clashes.empty())
+    {
+        // The question took the user's time: the list is read again, and what it meets
+        // that the user was not shown is asked again.
+        const std::optional<CSaveAnswer> answer = CServerChange::AskUntilSettled(
+            target.questions, _W_(IDS_DOC_UNITS), clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
+                Unit7Array again;
+                if (!ReadServerUnits(reader, target, again, why))
+                    return false;
+                gone.clear();
+                kept.clear();
+                merged = Merged(sent, units.m_Read, again, side, &met, &gone, &kept);
+                return true;
+            });
+        if (!answer)
+            return CUnitSend::NotTaken;
+        if (*answer == CSaveAnswer::Nothing)
+        {
+            if (notes != nullptr)
+                notes->declined = true;
+            return CUnitSend::NotTaken;
+        }
+    }
+    ShowKept(units, kept);
+    DropGone(units, gone, notes);
+    if (merged.empty())
+        return CUnitSend::Done;
+    std::vector<const Unit7*> list;
+    for (const Unit7& u : merged)
+        list.push_back(&u);
+    Unit7Array::XMLSaveUnits(list, body);
+    return std::nullopt;
+}
+
 CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std::string& edits, wxString& why,
                           CUnitNotes* notes)
 {
     std::string body = edits;
     std::vector<Unit7> merged;
-    bool merging = !units.m_Read.empty();
-    if (merging)
-    {
-        // What the server holds now, and the edits laid over it.
-        CCfgPort reader(target);
-        Unit7Array server, sent;
-        // False, with `why` told, when the list cannot be read or does not load.
-        auto read = [&](Unit7Array& list) {
-            std::string text;
-            if (!reader.SendRequestGET("GetUnit", text))
-            {
-                why = _W_(IDS_SAVE_READ_NOW_FAILED);
-                if (const wxString cause = CfgWhy(reader); !cause.empty())
-                    why += "\n" + cause;
-                return false;
-            }
-            try
-            {
-                list.XMLLoadUnit(text);
-                return true;
-            }
-            catch (ErrorXML& e)
-            {
-                if (target.log != nullptr)
-                    target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
-                why = wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(IDS_DOC_UNITS));
-                return false;
-            }
-        };
-        if (!read(server))
-            return CUnitSend::NotTaken;
-        sent.XMLLoadUnit(edits);  // written by the list itself
-        std::vector<CMergeClash> clashes;
-        std::vector<int> gone;
-        std::vector<Unit7> kept;
-        merged = Merged(sent, units.m_Read, server, CDocMerge::Side::Theirs, &clashes, &gone);
-        if (!clashes.empty())
-        {
-            // The question took the user's time: the list is read again, and what it meets
-            // that the user was not shown is asked again.
-            const std::optional<CSaveAnswer> answer = CServerChange::AskUntilSettled(
-                target.questions, _W_(IDS_DOC_UNITS), clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
-                    Unit7Array again;
-                    if (!read(again))
-                        return false;
-                    gone.clear();
-                    kept.clear();
-                    merged = Merged(sent, units.m_Read, again, side, &met, &gone, &kept);
-                    return true;
-                });
-            if (!answer)
-                return CUnitSend::NotTaken;
-            if (*answer == CSaveAnswer::Nothing)
-            {
-                if (notes != nullptr)
-                    notes->declined = true;
-                return CUnitSend::NotTaken;
-            }
-        }
-        // Where the user kept the server's unit, the list shows it, with nothing pending.
-        for (const Unit7& k : kept)
-        {
-            const int node = k.Ident.GetNode();
-            if (Unit7* u = units.FindUnit(node))
-            {
-                // (the key's name chosen here went with the edit)
-                const int row = u->m_Row;
-                *u = k;
-                u->m_Row = row;
-                u->Status = Unit7::stUnchanged;
-            }
-            units.m_Read.insert_or_assign(node, k);
-        }
-        // A unit deleted meanwhile is not brought back: its edit goes, and so does its row.
-        for (int node : gone)
-        {
-            units.Remove(node);
-            units.m_Read.erase(node);
-            if (notes != nullptr)
-                notes->gone += (notes->gone.empty() ? "" : "\n") + wxString::Format(_W_(IDS_UNIT_GONE), node);
-        }
-        if (merged.empty())
-            return CUnitSend::Done;
-        std::vector<const Unit7*> list;
-        for (const Unit7& u : merged)
-            list.push_back(&u);
-        Unit7Array::XMLSaveUnits(list, body);
-    }
+    if (!units.m_Read.empty())
+        if (const std::optional<CUnitSend> ended = MergeOntoServer(target, units, edits, merged, body, why, notes))
+            return *ended;
     CChange change;
     change.set = "SetUnit";
     change.body = body;
@@ -292,31 +348,7 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
     const COutcome o = CServerChange::Send(target, change);
     why = o.why;
     if (o.Held())
-    {
-        // The records show what the server holds now: another writer's fields too.
-        for (const Unit7& m : merged)
-            if (m.Status == Unit7::stChanged)
-                if (Unit7* u = units.FindUnit(m.Ident.GetNode()))
-                {
-                    const DBString keyName = u->m_KeyName;
-                    const int row = u->m_Row, status = u->Status;
-                    *u = m;
-                    u->m_KeyName = keyName;
-                    u->m_Row = row;
-                    u->Status = status;
-                    units.m_Read.insert_or_assign(m.Ident.GetNode(), m);
-                }
-    }
-    if (o.lost && (o.fate == CChangeFate::Taken || o.fate == CChangeFate::NotTaken))
-    {
-        Unit7Array server;
-        server.XMLLoadUnit(o.lastRead);  // it loaded when it was read
-        units.TakeServer(server);
-    }
-    else if (o.fate == CChangeFate::Unknown)
-    {
-        units.m_Unsure = true;
-        why += "\n" + _W_(IDS_UNITS_CHECKED_FIRST);
-    }
+        ShowHeld(units, merged);
+    SettleLost(units, o, why);
     return o.fate;
 }

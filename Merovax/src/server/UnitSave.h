@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,4 +59,12 @@ public:
                                      const Unit7Array& server, CDocMerge::Side side,
                                      std::vector<CMergeClash>* clashes, std::vector<int>* gone,
                                      std::vector<Unit7>* kept = nullptr);
+
+private:
+    // Lays the edits over the list the server holds now, asking where both changed a field,
+    // and writes what goes into `body`; the save's end when it ends there (not taken, or
+    // nothing left to send), else nothing.
+    static std::optional<CUnitSend> MergeOntoServer(const CCfgTarget& target, Unit7Array& units,
+                                                    const std::string& edits, std::vector<Unit7>& merged,
+                                                    std::string& body, wxString& why, CUnitNotes* notes);
 };

@@ -811,3 +811,20 @@ TEST_F(QuenbyGui, AUnitTheLinkGaveUpIsLoggedWithItsOwnCause)
     EXPECT_NE(Frame(), nullptr);
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
+
+TEST(QuenbyConnect, ACloudRequestLeftUnansweredNamesWhereItStopped)
+{
+    const struct
+    {
+        bool keyPage, cloudHeard, linkConfirmed;
+        int text;
+    } cases[] = {
+        {false, false, false, IDS_CLOUD_NOT_FOUND}, {false, false, true, IDS_CLOUD_NOT_FOUND},
+        {false, true, false, IDS_LU_NOT_FOUND},     {false, true, true, IDS_BUTTONS_NOT_PRESSED},
+        {true, false, false, IDS_CLOUD_NOT_FOUND},  {true, false, true, IDS_CLOUD_NOT_FOUND},
+        {true, true, false, IDS_LU_NOT_FOUND},      {true, true, true, IDS_INVALID_KEY},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectionDialog::WhoUnanswered(c.keyPage, c.cloudHeard, c.linkConfirmed), c.text)
+            << c.keyPage << c.cloudHeard << c.linkConfirmed;
+}

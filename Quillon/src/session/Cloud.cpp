@@ -457,6 +457,150 @@ bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& pas
     return ok;
 }
 
+Cloud::CCacheRead Cloud::ReadCache(const std::string& path) const
+{
+    // The cache, read into a model of its own.
+    Cloud cached(nullptr);
+    cached.m_Login = m_Login;
+    cached.m_ServerName = m_ServerName;
+    CCacheRead out;
+    CFileRead file = ReadSettingsFile(path);
+    DBString cause;  // why what stands there is no cache of ours; empty: taken, or none there
+    int code = 0;
+    if (file.Read()) {
+        try {
+            cached.Parse(file.text.data(), file.text.size(), path.c_str());
+            cached.XMLLoadDisp();
+            // Text that is no XML at all parses once held under the root; a cache we
+            // wrote always holds its team.
+            if (cached.m_Team == nullptr) {
+                cause = _S_(IDS_CACHE_NO_TEAM);
+            } else {
+                out.loaded = true;
+                out.lifts = cached.m_Team->TotalLift();
+                out.crc = static_cast<unsigned>(cached.m_Team->CRC);
+                out.text = std::move(file.text);
+            }
+        } catch (const ErrorXML& e) {
+            cause = e.m_Text;
+            code = e.m_Code;
+        }
+    } else if (file.Unread()) {
+        cause = DBString(FileReadReason(file.error, g_StringENU));
+    }
+    if (!cause.empty())
+        out.writable = SetAsideUnreadCache(path, cause, code);
+    return out;
+}
+
+CServerCFG& Cloud::TakeServer(const DBString& serverName)
+{
+    CServerCFG* server = Core().m_Connects.FindServer(serverName);
+    if (server == nullptr)
+        throw ErrorXML((_S_(3193) + serverName).ToStr().c_str());
+    m_TypServer = server->TypServer;
+    m_Organization = server->Team;
+    if (m_TypServer == typServerCloud)
+        CMesDisp::s_ConvertToUTC = true;
+    m_TCPPort = m_TypServer == typServerCloud ? 4996 : server->PortData;
+    if (!server->ConvertToIP())
+        throw ErrorXML("Connection failed: pServer->ConvertToIP");
+    return *server;
+}
+
+Cloud::CServerParams Cloud::LogIn(const CServerCFG& server, int addressIndex)
+{
+    // One name may stand for several addresses and two names for one: an attempt whose
+    // index lies beyond the resolved addresses fails as an unanswered one, and the attempt
+    // the dialog makes last is the one that reports.
+    const bool inRange = addressIndex >= 0 && addressIndex < static_cast<int>(server.Addresses.size());
+    const bool lastAttempt =
+        m_TypServer == typServerCloud || addressIndex >= static_cast<int>(server.IPorDNS.size()) - 1;
+    if (inRange) {
+        m_Sender.m_Addr = server.Addresses[static_cast<size_t>(addressIndex)];
+        m_Sender.m_Port = m_TCPPort;
+        m_Receiver.Start();
+        if (!m_Sender.Connect(m_Organization.c_str(), m_Login.c_str(), m_Password.c_str()))
+            throw ErrorXML("");
+        m_Sender.GenIDConnect();
+        m_Sender.Start();
+    }
+    CServerParams p;
+    try {
+        if (!inRange)
+            throw ErrorXML("");
+        m_ConnectStep = stepParams;
+        m_Sender.GetParCfg(p.lifts, p.crc, p.flags, 7, p.bias, p.count, p.params, SendRemoteDisp::s_ParamRoom);
+        if (p.flags & 1)
+            throw ErrorXML("Подключение из-под администратора запрещено");
+    } catch (const ErrorXML&) {
+        if (!lastAttempt)
+            throw ErrorXML("");
+        DBString text = _S_(3194);
+        if (m_TypServer == typServerCloud) {
+            text += _S_(3207);
+        } else {
+            text += _S_(3208);
+            for (int i = 0; i <= addressIndex && i < static_cast<int>(server.IPorDNS.size()); ++i) {
+                if (i > 0)
+                    text += L", ";
+                text += server.IPorDNS[static_cast<size_t>(i)];
+            }
+        }
+        throw ErrorXML(text.ToStr().c_str());
+    }
+    return p;
+}
+
+void Cloud::TakeServerParams(const CServerParams& p)
+{
+    QuillonCore& core = Core();
+    if (p.count > 0)
+        core.m_JournalParam = p.params[0];
+    CMesDisp::s_ConvertToUTC = (p.flags & 2) != 0;
+    if (p.flags & 8) {
+        core.m_bServer = true;
+        core.m_PostgreSQL = true;
+    } else {
+        core.m_bServer = false;
+    }
+    if (CMesDisp::s_ConvertToUTC) {
+        const std::time_t now = std::time(nullptr);
+        std::tm g{};
+        gmtime_r(&now, &g);
+        g.tm_isdst = -1;
+        CMesDisp::s_Bias = static_cast<int>((std::mktime(&g) - now) / 60) - p.bias;
+    }
+}
+
+void Cloud::LoadStructure(const CCacheRead& cache, const CServerParams& p, const std::string& cachePath)
+{
+    // The use of the cache parses the very text that was read and taken, not whatever
+    // stands at the name by then.
+    if (cache.loaded && cache.lifts == p.lifts && cache.crc == p.crc) {
+        Parse(cache.text.data(), cache.text.size(), cachePath.c_str());
+        XMLLoadDisp();
+        return;
+    }
+    m_ConnectStep = stepStructure;
+    DBString text;
+    if (m_TCPPort != 0) {
+        ReceiveData bulk(*this);
+        text = bulk.Get(CMesDisp::tcpStruct);
+    }
+    // A transfer ended by the connect's own time limit is not tried again over Disp.
+    if (text.empty() && m_ConnectExpired)
+        throw ErrorXML("");
+    if (text.empty())
+        m_Sender.GetConfig(text);
+    XMLLoadDispStructStr(text.ToStr().c_str());
+    if (m_Team != nullptr) {
+        m_Team->CRC = static_cast<int>(p.crc);
+        if (cache.writable)
+            WriteCache(cachePath);
+    }
+}
+
 bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString& password,
                          const DBString& serverName)
 {
@@ -469,137 +613,12 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     m_Password = password;
     m_ServerName = serverName;
 
-    // The cache, read into a model of its own.
-    Cloud cached(nullptr);
-    cached.m_Login = login;
-    cached.m_ServerName = serverName;
     const std::string cachePath = GetStructPath();
-    // The cache's text as it was read and taken: the use of the cache below parses this very
-    // text, not whatever stands at the name by then.
-    std::string cacheText;
-    bool cacheLoaded = false;
-    bool cacheWritable = true;
-    {
-        CFileRead file = ReadSettingsFile(cachePath);
-        DBString cause;  // why what stands there is no cache of ours; empty: taken, or none there
-        int code = 0;
-        if (file.Read()) {
-            try {
-                cached.Parse(file.text.data(), file.text.size(), cachePath.c_str());
-                cached.XMLLoadDisp();
-                // Text that is no XML at all parses once held under the root; a cache we
-                // wrote always holds its team.
-                if (cached.m_Team == nullptr) {
-                    cause = _S_(IDS_CACHE_NO_TEAM);
-                } else {
-                    cacheLoaded = true;
-                    cacheText = std::move(file.text);
-                }
-            } catch (const ErrorXML& e) {
-                cause = e.m_Text;
-                code = e.m_Code;
-            }
-        } else if (file.Unread()) {
-            cause = DBString(FileReadReason(file.error, g_StringENU));
-        }
-        if (!cause.empty())
-            cacheWritable = SetAsideUnreadCache(cachePath, cause, code);
-    }
-
-    CServerCFG* server = core.m_Connects.FindServer(serverName);
-    if (server == nullptr)
-        throw ErrorXML((_S_(3193) + serverName).ToStr().c_str());
-    m_TypServer = server->TypServer;
-    m_Organization = server->Team;
-    if (m_TypServer == typServerCloud)
-        CMesDisp::s_ConvertToUTC = true;
-    const int port = m_TypServer == typServerCloud ? 4996 : server->PortData;
-    m_TCPPort = port;
-    if (!server->ConvertToIP())
-        throw ErrorXML("Connection failed: pServer->ConvertToIP");
-    // One name may stand for several addresses and two names for one: an attempt whose
-    // index lies beyond the resolved addresses fails as an unanswered one, and the attempt
-    // the dialog makes last is the one that reports.
-    const bool inRange = addressIndex >= 0 && addressIndex < static_cast<int>(server->Addresses.size());
-    const bool lastAttempt =
-        m_TypServer == typServerCloud || addressIndex >= static_cast<int>(server->IPorDNS.size()) - 1;
-    if (inRange) {
-        m_Sender.m_Addr = server->Addresses[static_cast<size_t>(addressIndex)];
-        m_Sender.m_Port = port;
-        m_Receiver.Start();
-        if (!m_Sender.Connect(m_Organization.c_str(), login.c_str(), password.c_str()))
-            throw ErrorXML("");
-        m_Sender.GenIDConnect();
-        m_Sender.Start();
-    }
-
-    int lifts = 0, flags = 0, bias = 0, count = 0;
-    unsigned crc = 0;
-    int params[SendRemoteDisp::s_ParamRoom] = {};
-    try {
-        if (!inRange)
-            throw ErrorXML("");
-        m_ConnectStep = stepParams;
-        m_Sender.GetParCfg(lifts, crc, flags, 7, bias, count, params, SendRemoteDisp::s_ParamRoom);
-        if (flags & 1)
-            throw ErrorXML("Подключение из-под администратора запрещено");
-    } catch (const ErrorXML&) {
-        if (!lastAttempt)
-            throw ErrorXML("");
-        DBString text = _S_(3194);
-        if (m_TypServer == typServerCloud) {
-            text += _S_(3207);
-        } else {
-            text += _S_(3208);
-            for (int i = 0; i <= addressIndex && i < static_cast<int>(server->IPorDNS.size()); ++i) {
-                if (i > 0)
-                    text += L", ";
-                text += server->IPorDNS[static_cast<size_t>(i)];
-            }
-        }
-        throw ErrorXML(text.ToStr().c_str());
-    }
-
-    if (count > 0)
-        core.m_JournalParam = params[0];
-    CMesDisp::s_ConvertToUTC = (flags & 2) != 0;
-    if (flags & 8) {
-        core.m_bServer = true;
-        core.m_PostgreSQL = true;
-    } else {
-        core.m_bServer = false;
-    }
-    if (CMesDisp::s_ConvertToUTC) {
-        const std::time_t now = std::time(nullptr);
-        std::tm g{};
-        gmtime_r(&now, &g);
-        g.tm_isdst = -1;
-        CMesDisp::s_Bias = static_cast<int>((std::mktime(&g) - now) / 60) - bias;
-    }
-
-    if (cacheLoaded && cached.m_Team != nullptr && cached.m_Team->TotalLift() == lifts &&
-        static_cast<unsigned>(cached.m_Team->CRC) == crc) {
-        Parse(cacheText.data(), cacheText.size(), cachePath.c_str());
-        XMLLoadDisp();
-    } else {
-        m_ConnectStep = stepStructure;
-        DBString text;
-        if (m_TCPPort != 0) {
-            ReceiveData bulk(*this);
-            text = bulk.Get(CMesDisp::tcpStruct);
-        }
-        // A transfer ended by the connect's own time limit is not tried again over Disp.
-        if (text.empty() && m_ConnectExpired)
-            throw ErrorXML("");
-        if (text.empty())
-            m_Sender.GetConfig(text);
-        XMLLoadDispStructStr(text.ToStr().c_str());
-        if (m_Team != nullptr) {
-            m_Team->CRC = static_cast<int>(crc);
-            if (cacheWritable)
-                WriteCache(cachePath);
-        }
-    }
+    const CCacheRead cache = ReadCache(cachePath);
+    const CServerCFG& server = TakeServer(serverName);
+    const CServerParams params = LogIn(server, addressIndex);
+    TakeServerParams(params);
+    LoadStructure(cache, params, cachePath);
     if (m_Team == nullptr)
         throw ErrorXML(_S_(IDS_NO_TEAM).ToStr().c_str());
     core.m_UserTeam = m_Team->m_IdDB;

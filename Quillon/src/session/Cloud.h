@@ -94,6 +94,8 @@ private:
     void TakeFragment(int part, const CMesDisp& mes);
 };
 
+class CServerCFG;
+
 class SendRemoteDisp : public CSendDisp, public CBulkLink
 {
 public:
@@ -293,6 +295,27 @@ public:
 private:
     void Parse(const char* text, size_t length, const char* path);
     bool ConnectInner(int addressIndex, const DBString& login, const DBString& password, const DBString& serverName);
+    // The steps of a connect: the cache read, the server's entry taken, the login with the
+    // server's parameters, those parameters taken, the structure from the cache or the server.
+    struct CCacheRead
+    {
+        std::string text;      // the cache's text as it was read and taken
+        bool loaded = false;   // it holds a team
+        bool writable = true;  // the file may be written over (nothing unread stands there)
+        int lifts = 0;
+        unsigned crc = 0;
+    };
+    struct CServerParams
+    {
+        int lifts = 0, flags = 0, bias = 0, count = 0;
+        unsigned crc = 0;
+        int params[SendRemoteDisp::s_ParamRoom] = {};
+    };
+    CCacheRead ReadCache(const std::string& path) const;
+    CServerCFG& TakeServer(const DBString& serverName);
+    CServerParams LogIn(const CServerCFG& server, int addressIndex);
+    void TakeServerParams(const CServerParams& p);
+    void LoadStructure(const CCacheRead& cache, const CServerParams& p, const std::string& cachePath);
     void StopLink();
     // Writes the current team to the cache file (mode 0600, through a temporary file).
     void WriteCache(const std::string& path);

@@ -20,6 +20,35 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
 {
     m_V = ConnectRules::Fill(*entry);
     auto* top = new wxBoxSizer(wxVERTICAL);
+    // The server's entry in a grid, the access below it, the database's box, the buttons.
+    top->Add(BuildServerGrid(), 0, wxEXPAND | wxALL, 8);
+    const wxString access[] = {_W_(3296), _W_(3297)};
+    m_Access = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2, access,
+                              wxCB_READONLY, Rpt::ComboBoxValidator<int>(&m_V.Access));
+    m_Access->SetSelection(0);
+    top->Add(m_Access, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    top->Add(BuildDatabaseBox(), 0, wxEXPAND | wxALL, 8);
+    top->Add(BuildButtons(), 0, wxEXPAND | wxALL, 8);
+    SetSizerAndFit(top);
+    Centre();
+    BindEvents();
+
+    TransferDataToWindow();
+    // The fill is no change of the user's: only edits made from now on raise the marks.
+    m_Changed = false;
+    m_KeyChanged = false;
+    if (m_V.KindIndex < 0 || m_V.KindIndex > 2)
+        m_Kind->SetSelection(0);
+    SetEnable();
+    // What the controls show of an existing entry (a kind of the console's shows as the
+    // first choice): a value left so is not written back.
+    if (m_Editing) {
+        TransferDataFromWindow();
+        m_Shown = m_V;
+    }
+}
+wxSizer* ConnectionParamsDialog::BuildServerGrid()
+{
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     grid->AddGrowableCol(1, 1);
     auto label = [this, grid](unsigned short id) {
@@ -82,14 +111,11 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     m_SystemKey = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
                                  Rpt::StringValidator(&m_V.SystemKey, 0, 8));
     grid->Add(m_SystemKey, 1, wxEXPAND);
+    return grid;
+}
 
-    const wxString access[] = {_W_(3296), _W_(3297)};
-    m_Access = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2, access,
-                              wxCB_READONLY, Rpt::ComboBoxValidator<int>(&m_V.Access));
-    m_Access->SetSelection(0);
-    top->Add(grid, 0, wxEXPAND | wxALL, 8);
-    top->Add(m_Access, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-
+wxSizer* ConnectionParamsDialog::BuildDatabaseBox()
+{
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _W_(3239));
     wxWindow* boxParent = box->GetStaticBox();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -109,8 +135,11 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
                                    wxTE_PASSWORD, wxGenericValidator(&m_V.SQLPassword));
     sqlGrid->Add(m_SQLPassword, 1, wxEXPAND);
     box->Add(sqlGrid, 0, wxEXPAND | wxALL, 4);
-    top->Add(box, 0, wxEXPAND | wxALL, 8);
+    return box;
+}
 
+wxSizer* ConnectionParamsDialog::BuildButtons()
+{
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_Cancel = new wxButton(this, wxID_ANY, _W_(3220));
     m_Save = new wxButton(this, wxID_ANY, _W_(3178));
@@ -118,10 +147,11 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     buttons->Add(m_Cancel, 0);
     buttons->AddStretchSpacer(1);
     buttons->Add(m_Save, 0);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
-    Centre();
+    return buttons;
+}
 
+void ConnectionParamsDialog::BindEvents()
+{
     for (wxTextCtrl* t : {m_Name, m_Team, m_Addr[0], m_Addr[1], m_Addr[2]})
         t->Bind(wxEVT_TEXT, &ConnectionParamsDialog::OnParamChanged, this);
     m_SystemKey->Bind(wxEVT_TEXT, &ConnectionParamsDialog::OnSyskeyParamChanged, this);
@@ -133,20 +163,6 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     m_PortTCP->Bind(wxEVT_SPINCTRL, &ConnectionParamsDialog::OnParamChanged, this);
     m_Cancel->Bind(wxEVT_BUTTON, &ConnectionParamsDialog::OnSaveBtnClicked, this);
     m_Save->Bind(wxEVT_BUTTON, &ConnectionParamsDialog::OnSaveBtnClicked, this);
-
-    TransferDataToWindow();
-    // The fill is no change of the user's: only edits made from now on raise the marks.
-    m_Changed = false;
-    m_KeyChanged = false;
-    if (m_V.KindIndex < 0 || m_V.KindIndex > 2)
-        m_Kind->SetSelection(0);
-    SetEnable();
-    // What the controls show of an existing entry (a kind of the console's shows as the
-    // first choice): a value left so is not written back.
-    if (m_Editing) {
-        TransferDataFromWindow();
-        m_Shown = m_V;
-    }
 }
 
 ConnectionParamsDialog::~ConnectionParamsDialog() = default;

@@ -49,6 +49,11 @@ public:
     bool m_KeyChanged = false;
 
 private:
+    // The dialog's groups of controls and its events.
+    wxSizer* BuildServerGrid();
+    wxSizer* BuildDatabaseBox();
+    wxSizer* BuildButtons();
+    void BindEvents();
     CServerCFG* m_Entry;
     bool m_Editing;
     ParamsValues m_V;

@@ -19,6 +19,13 @@ void CMQTT::Init()
 {
     // Settings at the left, the unit's state at the right.
     auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(BuildSettings(), 0, wxEXPAND | wxALL, 4);
+    top->Add(BuildStatus(), 0, wxEXPAND | wxALL, 4);
+    SetSizerAndFit(top);
+}
+
+wxSizer* CMQTT::BuildSettings()
+{
     auto* settings = new wxFlexGridSizer(2, 4, 4);
 
     m_CheckEnable = new wxCheckBox(this, wxID_ANY, _W_(IDS_ENABLE_MQTT));
@@ -75,8 +82,18 @@ void CMQTT::Init()
         settings->Add(texts[i]);
         texts[i]->Bind(wxEVT_TEXT, &CMQTT::OnEnChange, this);
     }
-    top->Add(settings, 0, wxEXPAND | wxALL, 4);
+    m_CheckEnable->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
+    retained->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
+    ssl->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
+    pub->Bind(wxEVT_CHOICE, &CMQTT::OnEnChange, this);
+    sub->Bind(wxEVT_CHOICE, &CMQTT::OnEnChange, this);
+    m_EditBroker->Bind(wxEVT_TEXT, &CMQTT::OnEnChange, this);
+    m_EditPort->Bind(wxEVT_TEXT, &CMQTT::OnEnChange, this);
+    return settings;
+}
 
+wxSizer* CMQTT::BuildStatus()
+{
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATUS_BOX));
     wxWindow* b = box->GetStaticBox();
     auto* status = page::ReadOnly(b, wxSize(-1, 32));
@@ -120,18 +137,9 @@ void CMQTT::Init()
     buttons->Add(reconnect, 0, wxRIGHT, 8);
     buttons->Add(refresh, 0);
     box->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
-    top->Add(box, 0, wxEXPAND | wxALL, 4);
-
-    m_CheckEnable->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
-    retained->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
-    ssl->Bind(wxEVT_CHECKBOX, &CMQTT::OnEnChange, this);
-    pub->Bind(wxEVT_CHOICE, &CMQTT::OnEnChange, this);
-    sub->Bind(wxEVT_CHOICE, &CMQTT::OnEnChange, this);
-    m_EditBroker->Bind(wxEVT_TEXT, &CMQTT::OnEnChange, this);
-    m_EditPort->Bind(wxEVT_TEXT, &CMQTT::OnEnChange, this);
     reconnect->Bind(wxEVT_BUTTON, &CMQTT::OnBnClickedReconnectMqtt, this);
     refresh->Bind(wxEVT_BUTTON, &CMQTT::OnBnClickedRefreshMqtt, this);
-    SetSizerAndFit(top);
+    return box;
 }
 
 void CMQTT::Ask(unsigned char what)

@@ -46,5 +46,8 @@ public:
     wxTextCtrl* m_EditBroker = nullptr;
 
 private:
+    // The settings' grid and the status box, with their events.
+    wxSizer* BuildSettings();
+    wxSizer* BuildStatus();
     void Ask(unsigned char what);
 };

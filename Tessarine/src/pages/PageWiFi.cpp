@@ -17,99 +17,30 @@
 
 CWiFi::CWiFi(wxWindow* parent) : PropertySheetPanel(parent) {}
 
+namespace {
+
+// Labels take 128 by 32 pixels; each box is a grid of a label and its field a row.
+wxSize LabelSize() { return wxSize(128, 32); }
+
+wxFlexGridSizer* Grid() { return new wxFlexGridSizer(2, 4, 4); }
+
+void AddRow(wxFlexGridSizer* g, wxWindow* l, wxWindow* f)
+{
+    g->Add(l, 0, wxALIGN_CENTER_VERTICAL);
+    if (f)
+        g->Add(f, 0, wxALIGN_CENTER_VERTICAL);
+}
+
+}  // namespace
+
 void CWiFi::Init()
 {
-    const wxSize label(128, 32);
-    auto grid = [] { return new wxFlexGridSizer(2, 4, 4); };
-    auto add = [](wxFlexGridSizer* g, wxWindow* l, wxWindow* f) {
-        g->Add(l, 0, wxALIGN_CENTER_VERTICAL);
-        if (f)
-            g->Add(f, 0, wxALIGN_CENTER_VERTICAL);
-    };
-
-    auto* ext = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_EXT_NET));
-    wxWindow* eb = ext->GetStaticBox();
-    m_CheckExt = new wxCheckBox(eb, wxID_ANY, _W_(IDS_EXT_ENABLE));
-    m_CheckExt->SetValidator(wxGenericValidator(&m_ExtEnable));
-    m_CheckSpecified = new wxCheckBox(eb, wxID_ANY, _W_(IDS_SPECIFIED_NET));
-    m_CheckSpecified->SetValidator(wxGenericValidator(&m_ExtSpecified));
-    ext->Add(m_CheckExt, 0, wxALL, 4);
-    ext->Add(m_CheckSpecified, 0, wxALL, 4);
-    auto* eg = grid();
-    m_EditExtSSID = new wxTextCtrl(eb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32));
-    m_EditExtSSID->SetMaxLength(31);
-    m_EditExtSSID->SetValidator(StringValidator(&m_ExtSSID, wxEmptyString, 0));
-    add(eg, page::Label(eb, IDS_SSID, label), m_EditExtSSID);
-    m_EditExtKey = new wxTextCtrl(eb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32), wxTE_PASSWORD);
-    m_EditExtKey->SetMaxLength(31);
-    m_EditExtKey->SetValidator(StringValidator(&m_ExtKey, wxEmptyString, 0));
-    add(eg, page::Label(eb, IDS_PASSWORD, label), m_EditExtKey);
-    ext->Add(eg, 0, wxALL, 4);
-
-    auto* st = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATIC_PARAMS));
-    wxWindow* sb = st->GetStaticBox();
-    m_CheckStatic = new wxCheckBox(sb, wxID_ANY, _W_(IDS_STATIC_CONNECT));
-    m_CheckStatic->SetValidator(wxGenericValidator(&m_ExtStatic));
-    st->Add(m_CheckStatic, 0, wxALL, 4);
-    auto* sg = grid();
-    const unsigned short addrLabels[4] = {IDS_OWN_IP, IDS_MASK, IDS_GATEWAY, IDS_DNS};
-    std::uint32_t* addrs[4] = {&m_StaticIP, &m_StaticMask, &m_StaticGateway, &m_StaticDNS};
-    for (int i = 0; i < 4; ++i)
-    {
-        // Typing is allowed: the addresses are validated and written when the page is left.
-        m_EditStatic[i] = new wxTextCtrl(sb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, 32));
-        m_EditStatic[i]->SetValidator(IPv4Validator(addrs[i], _W_(addrLabels[i])));
-        add(sg, page::Label(sb, addrLabels[i], label), m_EditStatic[i]);
-    }
-    st->Add(sg, 0, wxALL, 4);
-
-    auto* in = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_INT_NET));
-    wxWindow* ib = in->GetStaticBox();
-    m_CheckInt = new wxCheckBox(ib, wxID_ANY, _W_(IDS_INT_ENABLE));
-    m_CheckInt->SetValidator(wxGenericValidator(&m_IntEnable));
-    in->Add(m_CheckInt, 0, wxALL, 4);
-    auto* ig = grid();
-    auto* intSSID = page::ReadOnly(ib, wxSize(128, 32));
-    intSSID->SetValidator(wxGenericValidator(&m_IntSSID));
-    add(ig, page::Label(ib, IDS_SSID, label), intSSID);
-    m_EditIntKey = new wxTextCtrl(ib, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32), wxTE_PASSWORD);
-    m_EditIntKey->SetMaxLength(31);
-    m_EditIntKey->SetValidator(StringValidator(&m_IntKey, wxEmptyString, 0));
-    add(ig, page::Label(ib, IDS_PASSWORD, label), m_EditIntKey);
-    m_EditChannel = new wxTextCtrl(ib, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    m_EditChannel->SetValidator(IntValidator(&m_Channel, _W_(IDS_CHANNEL), -1, -1));
-    add(ig, page::Label(ib, IDS_CHANNEL, label), m_EditChannel);
-    in->Add(ig, 0, wxALL, 4);
-
-    m_StatusBox = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATUS));
-    wxWindow* tb = m_StatusBox->GetStaticBox();
-    auto* tg = grid();
-    auto text = [&](wxString* v, int w) {
-        auto* f = page::ReadOnly(tb, wxSize(w, 32));
-        f->SetValidator(wxGenericValidator(v));
-        m_StatusCtrls.push_back(f);
-        return f;
-    };
-    auto address = [&](std::uint32_t* v) {
-        auto* f = page::ReadOnly(tb, wxSize(160, 32));
-        f->SetValidator(IPv4Validator(v, wxEmptyString));
-        m_StatusCtrls.push_back(f);
-        return f;
-    };
-    add(tg, page::Label(tb, IDS_WIFI_MODULE, label), text(&m_ModuleText, 160));
-    add(tg, page::Label(tb, IDS_MODE_STA, label), text(&m_ModeText, 160));
-    add(tg, page::Label(tb, IDS_CONNECTION, label), text(&m_ConnText, 160));
-    add(tg, page::Label(tb, IDS_OWN_IP, label), address(&m_StatusIP));
-    add(tg, page::Label(tb, IDS_MASK, label), address(&m_StatusMask));
-    add(tg, page::Label(tb, IDS_GATEWAY, label), address(&m_StatusGateway));
-    add(tg, page::Label(tb, IDS_MAC, label), text(&m_MACText, 160));
-    auto* refresh = new wxButton(tb, wxID_ANY, _W_(IDS_REFRESH));
-    auto* rssi = new wxBoxSizer(wxHORIZONTAL);
-    rssi->Add(text(&m_RSSIText, 96), 0, wxRIGHT, 4);
-    rssi->Add(refresh, 0, wxALIGN_CENTER_VERTICAL);
-    add(tg, page::Label(tb, IDS_T_RSSI, label), nullptr);
-    tg->Add(rssi);
-    m_StatusBox->Add(tg, 0, wxALL, 4);
+    // The external network and its static parameters on the left, the unit's own network
+    // and the status on the right.
+    wxSizer* ext = BuildExternalBox();
+    wxSizer* st = BuildStaticBox();
+    wxSizer* in = BuildInternalBox();
+    BuildStatusBox();
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(ext, 0, wxEXPAND | wxALL, 4);
@@ -132,8 +63,107 @@ void CWiFi::Init()
     for (wxTextCtrl* t : {m_EditExtSSID, m_EditExtKey, m_EditStatic[0], m_EditStatic[1], m_EditStatic[2],
                           m_EditStatic[3], m_EditIntKey, m_EditChannel})
         t->Bind(wxEVT_TEXT, &CWiFi::OnEnChange, this);
-    refresh->Bind(wxEVT_BUTTON, &CWiFi::OnBnClickedRenewInterWifi, this);
     SetSizerAndFit(top);
+}
+
+wxSizer* CWiFi::BuildExternalBox()
+{
+    auto* ext = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_EXT_NET));
+    wxWindow* eb = ext->GetStaticBox();
+    m_CheckExt = new wxCheckBox(eb, wxID_ANY, _W_(IDS_EXT_ENABLE));
+    m_CheckExt->SetValidator(wxGenericValidator(&m_ExtEnable));
+    m_CheckSpecified = new wxCheckBox(eb, wxID_ANY, _W_(IDS_SPECIFIED_NET));
+    m_CheckSpecified->SetValidator(wxGenericValidator(&m_ExtSpecified));
+    ext->Add(m_CheckExt, 0, wxALL, 4);
+    ext->Add(m_CheckSpecified, 0, wxALL, 4);
+    auto* eg = Grid();
+    m_EditExtSSID = new wxTextCtrl(eb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32));
+    m_EditExtSSID->SetMaxLength(31);
+    m_EditExtSSID->SetValidator(StringValidator(&m_ExtSSID, wxEmptyString, 0));
+    AddRow(eg, page::Label(eb, IDS_SSID, LabelSize()), m_EditExtSSID);
+    m_EditExtKey = new wxTextCtrl(eb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32), wxTE_PASSWORD);
+    m_EditExtKey->SetMaxLength(31);
+    m_EditExtKey->SetValidator(StringValidator(&m_ExtKey, wxEmptyString, 0));
+    AddRow(eg, page::Label(eb, IDS_PASSWORD, LabelSize()), m_EditExtKey);
+    ext->Add(eg, 0, wxALL, 4);
+    return ext;
+}
+
+wxSizer* CWiFi::BuildStaticBox()
+{
+    auto* st = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATIC_PARAMS));
+    wxWindow* sb = st->GetStaticBox();
+    m_CheckStatic = new wxCheckBox(sb, wxID_ANY, _W_(IDS_STATIC_CONNECT));
+    m_CheckStatic->SetValidator(wxGenericValidator(&m_ExtStatic));
+    st->Add(m_CheckStatic, 0, wxALL, 4);
+    auto* sg = Grid();
+    const unsigned short addrLabels[4] = {IDS_OWN_IP, IDS_MASK, IDS_GATEWAY, IDS_DNS};
+    std::uint32_t* addrs[4] = {&m_StaticIP, &m_StaticMask, &m_StaticGateway, &m_StaticDNS};
+    for (int i = 0; i < 4; ++i)
+    {
+        // Typing is allowed: the addresses are validated and written when the page is left.
+        m_EditStatic[i] = new wxTextCtrl(sb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, 32));
+        m_EditStatic[i]->SetValidator(IPv4Validator(addrs[i], _W_(addrLabels[i])));
+        AddRow(sg, page::Label(sb, addrLabels[i], LabelSize()), m_EditStatic[i]);
+    }
+    st->Add(sg, 0, wxALL, 4);
+    return st;
+}
+
+wxSizer* CWiFi::BuildInternalBox()
+{
+    auto* in = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_INT_NET));
+    wxWindow* ib = in->GetStaticBox();
+    m_CheckInt = new wxCheckBox(ib, wxID_ANY, _W_(IDS_INT_ENABLE));
+    m_CheckInt->SetValidator(wxGenericValidator(&m_IntEnable));
+    in->Add(m_CheckInt, 0, wxALL, 4);
+    auto* ig = Grid();
+    auto* intSSID = page::ReadOnly(ib, wxSize(128, 32));
+    intSSID->SetValidator(wxGenericValidator(&m_IntSSID));
+    AddRow(ig, page::Label(ib, IDS_SSID, LabelSize()), intSSID);
+    m_EditIntKey = new wxTextCtrl(ib, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32), wxTE_PASSWORD);
+    m_EditIntKey->SetMaxLength(31);
+    m_EditIntKey->SetValidator(StringValidator(&m_IntKey, wxEmptyString, 0));
+    AddRow(ig, page::Label(ib, IDS_PASSWORD, LabelSize()), m_EditIntKey);
+    m_EditChannel = new wxTextCtrl(ib, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
+    m_EditChannel->SetValidator(IntValidator(&m_Channel, _W_(IDS_CHANNEL), -1, -1));
+    AddRow(ig, page::Label(ib, IDS_CHANNEL, LabelSize()), m_EditChannel);
+    in->Add(ig, 0, wxALL, 4);
+    return in;
+}
+
+void CWiFi::BuildStatusBox()
+{
+    m_StatusBox = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATUS));
+    wxWindow* tb = m_StatusBox->GetStaticBox();
+    auto* tg = Grid();
+    auto text = [&](wxString* v, int w) {
+        auto* f = page::ReadOnly(tb, wxSize(w, 32));
+        f->SetValidator(wxGenericValidator(v));
+        m_StatusCtrls.push_back(f);
+        return f;
+    };
+    auto address = [&](std::uint32_t* v) {
+        auto* f = page::ReadOnly(tb, wxSize(160, 32));
+        f->SetValidator(IPv4Validator(v, wxEmptyString));
+        m_StatusCtrls.push_back(f);
+        return f;
+    };
+    AddRow(tg, page::Label(tb, IDS_WIFI_MODULE, LabelSize()), text(&m_ModuleText, 160));
+    AddRow(tg, page::Label(tb, IDS_MODE_STA, LabelSize()), text(&m_ModeText, 160));
+    AddRow(tg, page::Label(tb, IDS_CONNECTION, LabelSize()), text(&m_ConnText, 160));
+    AddRow(tg, page::Label(tb, IDS_OWN_IP, LabelSize()), address(&m_StatusIP));
+    AddRow(tg, page::Label(tb, IDS_MASK, LabelSize()), address(&m_StatusMask));
+    AddRow(tg, page::Label(tb, IDS_GATEWAY, LabelSize()), address(&m_StatusGateway));
+    AddRow(tg, page::Label(tb, IDS_MAC, LabelSize()), text(&m_MACText, 160));
+    auto* refresh = new wxButton(tb, wxID_ANY, _W_(IDS_REFRESH));
+    auto* rssi = new wxBoxSizer(wxHORIZONTAL);
+    rssi->Add(text(&m_RSSIText, 96), 0, wxRIGHT, 4);
+    rssi->Add(refresh, 0, wxALIGN_CENTER_VERTICAL);
+    AddRow(tg, page::Label(tb, IDS_T_RSSI, LabelSize()), nullptr);
+    tg->Add(rssi);
+    m_StatusBox->Add(tg, 0, wxALL, 4);
+    refresh->Bind(wxEVT_BUTTON, &CWiFi::OnBnClickedRenewInterWifi, this);
 }
 
 void CWiFi::EnableRules()

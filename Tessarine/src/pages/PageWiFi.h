@@ -60,6 +60,12 @@ public:
     wxStaticText* m_NoteChoices = nullptr;
 
 private:
+    // The page's boxes: the external network, its static parameters, the unit's own
+    // network, the status (m_StatusBox).
+    wxSizer* BuildExternalBox();
+    wxSizer* BuildStaticBox();
+    wxSizer* BuildInternalBox();
+    void BuildStatusBox();
     void EnableRules();
     void Changed();
 };

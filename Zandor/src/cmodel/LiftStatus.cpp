@@ -259,6 +259,82 @@ bool ReadStatusEntries(const std::string& text, std::vector<StatusEntry>& entrie
     return r == 0;
 }
 
+
+// The verdict on a lift's entry against the state the console already holds: a state event
+// that came while the document was on its way may be newer than it. The lift keeps the
+// entry's order when its state is taken.
+typOrder StatusVerdict(CLift& lift, const StatusEntry& entry, const std::vector<unsigned char>& picture,
+                       const CLiftOrder* order)
+{
+    if (order == nullptr)
+        return orderApply;
+    CLiftOrder offer = order->WithIcon(picture.size() >= 2 ? picture[0] : lift.m_numIcon);
+    if (!entry.sost.empty())
+    {
+        const std::vector<unsigned char> b = HexBytes(entry.sost);
+        CSostDev bytes;
+        bytes.SetData(b.data(), static_cast<int>(b.size()));
+        offer = offer.WithSost(bytes);
+    }
+    const typOrder verdict = LiftOrderRule(lift.m_Order, offer);
+    if (verdict == orderApply || verdict == orderApplyAsk)
+        lift.m_Order = offer;
+    return verdict;
+}
+
+// The state bits and the icon of an entry whose state is taken.
+void TakeStatusState(CLift& lift, const StatusEntry& entry, const std::vector<unsigned char>& picture)
+{
+    if (!entry.sost.empty())
+    {
+        std::vector<unsigned char> b = HexBytes(entry.sost);
+        lift.m_Sost.SetData(b.data(), static_cast<int>(b.size()));
+        lift.m_TimeSost = DBTime::CurDateTime();
+        lift.m_Reset = false;
+    }
+    if (picture.size() >= 2)
+    {
+        lift.m_numIcon = picture[0];
+        lift.m_iconGood = picture[1];
+        lift.m_sostIcon = CLift::sostRed;
+    }
+}
+
+// What the entry tells of the unit itself: its type and options, services and key.
+void TakeStatusUnit(CLift& lift, const StatusEntry& entry)
+{
+    std::vector<unsigned char> b = HexBytes(entry.typ);
+    if (b.size() > 2)
+    {
+        lift.m_Typ = b[0];
+        lift.m_SubTyp = b[1];
+        lift.m_OptField = b[2] & 3;
+        lift.m_Opt[1] = static_cast<unsigned char>(b[2] >> 2 & 1);
+        lift.m_Opt[2] = static_cast<unsigned char>(b[2] >> 3 & 1);
+        lift.m_Opt[3] = static_cast<unsigned char>(b[2] >> 4 & 1);
+        lift.m_suppReq = (b[2] >> 5 & 1) != 0;
+    }
+    if (b.size() > 4)
+        lift.m_versLB = static_cast<unsigned short>(b[3] + 256 * b[4]);
+    if (!entry.srv.empty())
+    {
+        std::vector<unsigned char> s = HexBytes(entry.srv);
+        lift.m_suppSrv.Set(s.data(), static_cast<int>(s.size()));
+    }
+    if (!entry.key.empty())
+        lift.m_key.Set(entry.key.c_str());
+    if (lift.IsPro())
+    {
+        // Every unit of the extended line has these, whatever its description said.
+        lift.m_Opt[3] = 1;
+        lift.m_OptField = 3;
+        lift.m_Opt[1] = 1;
+        lift.m_Opt[2] = 1;
+        lift.m_suppReq = true;
+        lift.m_suppSrv.setBit(5);
+        lift.m_suppSrv.setBit(8);
+    }
+}
 }  // namespace
 
 int CTeam::XMLLoadStatusStr(const std::string& text, const CLiftOrder* order)
@@ -279,92 +355,26 @@ int CTeam::XMLLoadStatusStr(const std::string& text, const CLiftOrder* order)
     CCloudB* root = CloudRoot();
     for (StatusEntry& entry : entries)
     {
-        const int id = entry.id;
-        const DBString& sost = entry.sost;
-        const DBString& pic = entry.pic;
-        const DBString& typ = entry.typ;
-        const DBString& srv = entry.srv;
-        const DBString& key = entry.key;
-
         std::unique_lock<std::recursive_mutex> lock;
         if (root != nullptr)
             lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
-        auto* lift = static_cast<CLift*>(FindLift(id));
+        auto* lift = static_cast<CLift*>(FindLift(entry.id));
         if (lift == nullptr)
         {
             DBString t;
-            t.Format(L"Not find lift IdDB=%d", id);
+            t.Format(L"Not find lift IdDB=%d", entry.id);
             h.Put(t, false);
             continue;
         }
         if (lift->m_InsContr == 0)
             continue;
-        const std::vector<unsigned char> picture = HexBytes(pic);
-        // A state event that came while the document was on its way may be newer than it.
-        typOrder verdict = orderApply;
-        if (order != nullptr)
-        {
-            CLiftOrder offer = order->WithIcon(picture.size() >= 2 ? picture[0] : lift->m_numIcon);
-            if (!sost.empty())
-            {
-                const std::vector<unsigned char> b = HexBytes(sost);
-                CSostDev bytes;
-                bytes.SetData(b.data(), static_cast<int>(b.size()));
-                offer = offer.WithSost(bytes);
-            }
-            verdict = LiftOrderRule(lift->m_Order, offer);
-            if (verdict == orderApply || verdict == orderApplyAsk)
-                lift->m_Order = offer;
-            if (verdict == orderAsk || verdict == orderApplyAsk)
-                ++doubtful;
-        }
-        const bool state = verdict == orderApply || verdict == orderApplyAsk;
-        if (state && !sost.empty())
-        {
-            std::vector<unsigned char> b = HexBytes(sost);
-            lift->m_Sost.SetData(b.data(), static_cast<int>(b.size()));
-            lift->m_TimeSost = DBTime::CurDateTime();
-            lift->m_Reset = false;
-        }
-        if (state && picture.size() >= 2)
-        {
-            lift->m_numIcon = picture[0];
-            lift->m_iconGood = picture[1];
-            lift->m_sostIcon = CLift::sostRed;
-        }
-        {
-            std::vector<unsigned char> b = HexBytes(typ);
-            if (b.size() > 2)
-            {
-                lift->m_Typ = b[0];
-                lift->m_SubTyp = b[1];
-                lift->m_OptField = b[2] & 3;
-                lift->m_Opt[1] = static_cast<unsigned char>(b[2] >> 2 & 1);
-                lift->m_Opt[2] = static_cast<unsigned char>(b[2] >> 3 & 1);
-                lift->m_Opt[3] = static_cast<unsigned char>(b[2] >> 4 & 1);
-                lift->m_suppReq = (b[2] >> 5 & 1) != 0;
-            }
-            if (b.size() > 4)
-                lift->m_versLB = static_cast<unsigned short>(b[3] + 256 * b[4]);
-        }
-        if (!srv.empty())
-        {
-            std::vector<unsigned char> b = HexBytes(srv);
-            lift->m_suppSrv.Set(b.data(), static_cast<int>(b.size()));
-        }
-        if (!key.empty())
-            lift->m_key.Set(key.c_str());
-        if (lift->IsPro())
-        {
-            // Every unit of the extended line has these, whatever its description said.
-            lift->m_Opt[3] = 1;
-            lift->m_OptField = 3;
-            lift->m_Opt[1] = 1;
-            lift->m_Opt[2] = 1;
-            lift->m_suppReq = true;
-            lift->m_suppSrv.setBit(5);
-            lift->m_suppSrv.setBit(8);
-        }
+        const std::vector<unsigned char> picture = HexBytes(entry.pic);
+        const typOrder verdict = StatusVerdict(*lift, entry, picture, order);
+        if (verdict == orderAsk || verdict == orderApplyAsk)
+            ++doubtful;
+        if (verdict == orderApply || verdict == orderApplyAsk)
+            TakeStatusState(*lift, entry, picture);
+        TakeStatusUnit(*lift, entry);
         if (lift->Icon() != 0 && h.IsCanNewError(lift))
         {
             lift->m_sostIcon = CLift::sostRed;

@@ -104,12 +104,58 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
         m_bOut4 = lift->m_SostSens.tstBit(CDrivLiftRules::Out4Bit(lift->IsV7()));
     }
 
-    // 3. Layout.
+    // 3. Layout: the tool row, the address, the intercom's buttons and devices, the voice,
+    // the progress and the state list, the output row.
     auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(BuildToolRow(*lift), 0, wxALL | wxEXPAND, 2);
+    BuildIntercom(top, *lift);
+    BuildVoiceAndState(top);
+    BuildOutputs(top, *lift);
+
+    // 4. Size and place.
+    SetSizer(top);
+    SetMinSize(wxSize(420, -1));
+    Fit();
+    CentreOnParent(wxBOTH);
+    BindEvents();
+
+    // 5. What cannot be used yet.
+    DisableUnusable(*lift);
+
+    // 6. Clocks.
+    CTeam* team = lift->TeamZ();
+    const int timeDriv = team != nullptr ? team->TimeDriv : 0;
+    const int timeGGS = team != nullptr ? team->TimeGGS : 0;
+    if (timeDriv > 0)
+    {
+        m_prDriv->SetRange(0, timeDriv);
+        m_prDriv->SetStep(1);
+        m_cntDriv = 0;
+        m_tmDriv->Start(1000);
+    }
+    m_prGGS->SetRange(0, timeGGS);
+    m_prGGS->SetStep(1);
+
+    // 7. Pictures.
+    if (lift->Icon() == 10)
+    {
+        lift->m_cabinPic = 7;
+        StatusCabin();
+    }
+    SetIconStatusLift();
+
+    // 8. The journal, the state list and the dialogue data.
+    Journal3(CDrivLiftRules::mesDriv);
+    UpdateListAsync();
+    lift->Start();
+}
+
+wxSizer* DrivLift::BuildToolRow(CLift& lift)
+{
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     AddTool(row, m_btnDirect, "Grau", 30075, nullptr);
     AddTool(row, m_btnIcon, "Grau", 33194, nullptr);
-    if (lift->m_TypLift != TAVRCloud::CLiftB::typLiftLift)
+    if (lift.m_TypLift != TAVRCloud::CLiftB::typLiftLift)
         AddTool(row, m_btnStop, "STOP_0", 30077, &DrivLift::OnBnClickedStopEscalator);
     m_txtLevel = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                 wxTE_READONLY | wxTE_MULTILINE | wxTE_RIGHT | wxTE_NO_VSCROLL);
@@ -119,9 +165,12 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
     AddTool(row, m_btnVideo, "CameraSimpl", 30080, &DrivLift::OnBnClickedVideo);
     AddTool(row, m_btnInfo, "info_7", 30081, &DrivLift::OnBnClickedInfo);
     AddTool(row, m_btnAddit, "NextRecGrafStat", 30082, &DrivLift::OnBnClickedAdditActions, 16);
-    top->Add(row, 0, wxALL | wxEXPAND, 2);
+    return row;
+}
 
-    m_txtAddress = new wxTextCtrl(this, wxID_ANY, toWxString(lift->Adr()), wxDefaultPosition, wxSize(-1, 48),
+void DrivLift::BuildIntercom(wxSizer* top, CLift& lift)
+{
+    m_txtAddress = new wxTextCtrl(this, wxID_ANY, toWxString(lift.Adr()), wxDefaultPosition, wxSize(-1, 48),
                                   wxTE_READONLY | wxTE_MULTILINE);
     top->Add(m_txtAddress, 1, wxALL | wxEXPAND, 2);
 
@@ -137,13 +186,13 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
     grid->Add(m_btnGgsPit, 0, wxEXPAND);
     top->Add(grid, 0, wxALL | wxEXPAND, 2);
 
-    if (!lift->TabDev().empty() && lift->EnableAccess(rightIntercom))
+    if (!lift.TabDev().empty() && lift.EnableAccess(rightIntercom))
     {
         auto* devices = new wxFlexGridSizer(2, 2, 2);
         devices->AddGrowableCol(1);
         devices->Add(new wxStaticText(this, wxID_ANY, _W_(30086)), 0, wxALIGN_CENTER_VERTICAL);
         m_cbIntercom = new wxChoice(this, wxID_ANY);
-        for (const auto& [address, dev] : lift->TabDev())
+        for (const auto& [address, dev] : lift.TabDev())
         {
             // The address stays whole with the item; the text only shows it.
             m_cbIntercom->Append(wxString::Format(wxT("%d "), dev->m_Address) + toWxString(dev->m_Short));
@@ -153,7 +202,10 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
         devices->Add(m_cbIntercom, 1, wxEXPAND);
         top->Add(devices, 0, wxALL | wxEXPAND, 2);
     }
+}
 
+void DrivLift::BuildVoiceAndState(wxSizer* top)
+{
     const CDrivLiftVoice voice = m_Host.Voice();
     m_directGGS = new CDirectGGS(this, voice.buttonMode, [this] {
         wxCommandEvent ev(TAVR_CHNG_DIRECT_VOICE);
@@ -173,12 +225,14 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
     m_prDriv = new ProgressBar(this);
     m_prDriv->SetToolTip(_W_(30089));
     top->Add(m_prDriv, 0, wxALL | wxEXPAND, 2);
+}
 
-    // 4. The output row.
-    TAVRCloud::COutB* out1 = lift->FindUserOut(1);
-    TAVRCloud::COutB* out4 = lift->FindUserOut(2);
-    const bool show1 = out1 != nullptr && lift->EnableAccess(rightOut1) && out1->m_Disabl == 0;
-    const bool show4 = out4 != nullptr && lift->EnableAccess(rightOut4) && out4->m_Disabl == 0;
+void DrivLift::BuildOutputs(wxSizer* top, CLift& lift)
+{
+    TAVRCloud::COutB* out1 = lift.FindUserOut(1);
+    TAVRCloud::COutB* out4 = lift.FindUserOut(2);
+    const bool show1 = out1 != nullptr && lift.EnableAccess(rightOut1) && out1->m_Disabl == 0;
+    const bool show4 = out4 != nullptr && lift.EnableAccess(rightOut4) && out4->m_Disabl == 0;
     if (show1 || show4)
     {
         auto* outs = new wxBoxSizer(wxHORIZONTAL);
@@ -200,12 +254,10 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
         }
         top->Add(outs, 0, wxALL | wxEXPAND, 2);
     }
+}
 
-    // 5. Size and place.
-    SetSizer(top);
-    SetMinSize(wxSize(420, -1));
-    Fit();
-    CentreOnParent(wxBOTH);
+void DrivLift::BindEvents()
+{
     Bind(wxEVT_CHAR_HOOK, &DrivLift::OnKeyDown, this);
     Bind(wxEVT_CLOSE_WINDOW, &DrivLift::OnClose, this);
     Bind(wxEVT_TIMER, &DrivLift::OnProgrGGS, this, s_TimerGGS);
@@ -233,46 +285,21 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
     Bind(TAVR_CHNG_DIRECT_VOICE, &DrivLift::OnChngDirectVoice, this);
     Bind(TAVR_UPDATE_LVL_VOICE, &DrivLift::OnUpdateLvlVoice, this);
     Bind(TAVR_ON_GGS, &DrivLift::OnTurnGGS, this);
+}
 
-    // 6. What cannot be used yet.
-    if (lift->Lat() == 0 && lift->Long() == 0)
+void DrivLift::DisableUnusable(const CLift& lift)
+{
+    if (lift.Lat() == 0 && lift.Long() == 0)
         m_btnMap->Disable();
-    if (lift->m_VideoCmd.empty())
+    if (lift.m_VideoCmd.empty())
         m_btnVideo->Disable();
     // Switching off needs its right, from this button as from the menu.
-    if (m_btnStop != nullptr && !lift->EnableAccess(rightOff))
+    if (m_btnStop != nullptr && !lift.EnableAccess(rightOff))
         m_btnStop->Disable();
     m_btnOffGgs->Disable();
     m_btnGgsLift->Disable();
     m_btnGgsMP->Disable();
     m_btnGgsPit->Disable();
-
-    // 7. Clocks.
-    CTeam* team = lift->TeamZ();
-    const int timeDriv = team != nullptr ? team->TimeDriv : 0;
-    const int timeGGS = team != nullptr ? team->TimeGGS : 0;
-    if (timeDriv > 0)
-    {
-        m_prDriv->SetRange(0, timeDriv);
-        m_prDriv->SetStep(1);
-        m_cntDriv = 0;
-        m_tmDriv->Start(1000);
-    }
-    m_prGGS->SetRange(0, timeGGS);
-    m_prGGS->SetStep(1);
-
-    // 8. Pictures.
-    if (lift->Icon() == 10)
-    {
-        lift->m_cabinPic = 7;
-        StatusCabin();
-    }
-    SetIconStatusLift();
-
-    // 9.-10. The journal, the state list and the dialogue data.
-    Journal3(CDrivLiftRules::mesDriv);
-    UpdateListAsync();
-    lift->Start();
 }
 
 DrivLift::~DrivLift()

@@ -176,6 +176,14 @@ private:
     void OffGgsWith(const DBString& suffix);
     void CallPoint(int point, int journalMes, const DBString& journalText, const wxString& offLabel, bool talkLift);
     void SetBitmap(wxBitmapButton* b, const wxBitmap& bmp);
+    // The dialog's groups of controls, its events and what a lift without a right, a place
+    // or a camera cannot use.
+    wxSizer* BuildToolRow(CLift& lift);
+    void BuildIntercom(wxSizer* top, CLift& lift);
+    void BuildVoiceAndState(wxSizer* top);
+    void BuildOutputs(wxSizer* top, CLift& lift);
+    void BindEvents();
+    void DisableUnusable(const CLift& lift);
     void AddTool(wxSizer* row, wxBitmapButton*& button, const char* picture, int tip, void (DrivLift::*handler)(wxCommandEvent&),
                  int size = 32);
 

@@ -160,8 +160,6 @@ void CEventPump::Apply(const EventPult& rec, bool& journal)
     CLift* lift = team ? static_cast<CLift*>(team->FindLift(rec.Event.CodLift)) : nullptr;
     if (lift == nullptr)
         return;
-    const int len = DataLen(rec);
-    const unsigned char* d = rec.NotifData;
     int kind = rec.NotifKind;
     if (kind == notifIcon && !lift->ShowNewError())
         kind = notifIconOnly;
@@ -169,83 +167,90 @@ void CEventPump::Apply(const EventPult& rec, bool& journal)
         return;
     switch (kind)
     {
-    case notifIcon:
-        NotifIcon(*lift, rec);
-        break;
-    case notifParam:
-        NotifParam(*lift, rec);
-        break;
-    case notifSost: {
-        // State bytes without a time: an answer to a refresh or a poll sent before a newer
-        // state event may come after it.
-        CSostDev sost;
-        sost.SetData(d, len);
-        if (LiftOrderUntimedSost(lift->m_Order, sost) != orderApply)
-        {
-            m_Host.AskStatus();
-            break;
-        }
-        lift->m_Sost = sost;
-        lift->m_TimeSost = DBTime::CurDateTime();
-        DataReceived(*lift) = true;
-        if (m_Host.TestOpenLift(lift))
-            m_Host.SetSostLift();
-        break;
+    case notifIcon: NotifIcon(*lift, rec); break;
+    case notifParam: NotifParam(*lift, rec); break;
+    case notifSost: NotifSost(*lift, rec); break;
+    case notifFloor: NotifFloor(*lift, rec); break;
+    case notifSens: NotifSens(*lift, rec); break;
+    case notifDZ: NotifDZ(*lift, rec); break;
+    case notifSrv: NotifSrv(*lift, rec); break;
+    case notifGgsLevel: NotifGgsLevel(*lift, rec); break;
+    case notifIconOnly: NotifIconQuiet(*lift, rec, false); break;
+    case notifIconSeen: NotifIconQuiet(*lift, rec, true); break;
+    default: break;
     }
-    case notifFloor:
-        NotifFloor(*lift, rec);
-        break;
-    case notifSens:
-        NotifSens(*lift, rec);
-        break;
-    case notifDZ:
-        lift->m_SostDZ.SetData(d, len);
-        DataReceived(*lift) = true;
-        if (m_Host.TestOpenLift(lift))
+}
+
+void CEventPump::NotifSost(CLift& lift, const EventPult& rec)
+{
+    // State bytes without a time: an answer to a refresh or a poll sent before a newer
+    // state event may come after it.
+    CSostDev sost;
+    sost.SetData(rec.NotifData, DataLen(rec));
+    if (LiftOrderUntimedSost(lift.m_Order, sost) != orderApply)
+    {
+        m_Host.AskStatus();
+        return;
+    }
+    lift.m_Sost = sost;
+    lift.m_TimeSost = DBTime::CurDateTime();
+    DataReceived(lift) = true;
+    if (m_Host.TestOpenLift(&lift))
+        m_Host.SetSostLift();
+}
+
+void CEventPump::NotifDZ(CLift& lift, const EventPult& rec)
+{
+    lift.m_SostDZ.SetData(rec.NotifData, DataLen(rec));
+    DataReceived(lift) = true;
+    if (m_Host.TestOpenLift(&lift))
+    {
+        m_Host.SetSostLift();
+        if (DZMark(lift))
+            DZChanged(lift) = true;
+    }
+}
+
+void CEventPump::NotifSrv(CLift& lift, const EventPult& rec)
+{
+    lift.m_suppSrv.Set(rec.NotifData, std::min(DataLen(rec), 4));
+    if (lift.IsPro())
+    {
+        lift.m_suppSrv.setBit(5);
+        lift.m_suppSrv.setBit(8);
+    }
+}
+
+void CEventPump::NotifGgsLevel(CLift& lift, const EventPult& rec)
+{
+    if (DataLen(rec) < 3)
+        return;
+    const unsigned char* d = rec.NotifData;
+    GgsLevelsValid(lift) = true;
+    GgsLevel1(lift) = d[0];
+    GgsLevel2(lift) = d[1];
+    GgsLevel3(lift) = d[2];
+    m_Host.ReDrawLevelGGS(&lift);
+}
+
+void CEventPump::NotifIconQuiet(CLift& lift, const EventPult& rec, bool seen)
+{
+    // An icon without a new fault to announce (seen: one the operator has already seen,
+    // whose warning goes).
+    if (DataLen(rec) >= 2 && IconDiffers(lift, rec))
+    {
+        StoreIcon(lift, rec);
+        if (!seen)
         {
-            m_Host.SetSostLift();
-            if (DZMark(*lift))
-                DZChanged(*lift) = true;
+            m_Host.ReSetIcon(&lift);
+            CallRule(lift);
         }
-        break;
-    case notifSrv:
-        lift->m_suppSrv.Set(d, std::min(len, 4));
-        if (lift->IsPro())
-        {
-            lift->m_suppSrv.setBit(5);
-            lift->m_suppSrv.setBit(8);
-        }
-        break;
-    case notifGgsLevel:
-        if (len < 3)
-            break;
-        GgsLevelsValid(*lift) = true;
-        GgsLevel1(*lift) = d[0];
-        GgsLevel2(*lift) = d[1];
-        GgsLevel3(*lift) = d[2];
-        m_Host.ReDrawLevelGGS(lift);
-        break;
-    case notifIconOnly:
-        if (len >= 2 && IconDiffers(*lift, rec))
-        {
-            StoreIcon(*lift, rec);
-            m_Host.ReSetIcon(lift);
-            CallRule(*lift);
-        }
-        break;
-    case notifIconSeen:
-        if (len >= 2 && IconDiffers(*lift, rec))
-        {
-            StoreIcon(*lift, rec);
-            if (m_Host.TestOpenLift(lift))
-                m_Host.UpdatePic();
-        }
+        else if (m_Host.TestOpenLift(&lift))
+            m_Host.UpdatePic();
+    }
+    if (seen)
         if (CLiftWarn* w = m_Host.Warn(); w != nullptr)
-            w->Remove(lift, true);
-        break;
-    default:
-        break;
-    }
+            w->Remove(&lift, true);
 }
 
 void CEventPump::ApplyEvent(const EventPult& rec, bool& journal)

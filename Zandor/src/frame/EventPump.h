@@ -77,6 +77,11 @@ private:
     void NotifParam(CLift& lift, const EventPult& rec);
     void NotifFloor(CLift& lift, const EventPult& rec);
     void NotifSens(CLift& lift, const EventPult& rec);
+    void NotifSost(CLift& lift, const EventPult& rec);
+    void NotifDZ(CLift& lift, const EventPult& rec);
+    void NotifSrv(CLift& lift, const EventPult& rec);
+    void NotifGgsLevel(CLift& lift, const EventPult& rec);
+    void NotifIconQuiet(CLift& lift, const EventPult& rec, bool seen);
     void AutoFocus();
     bool JournalPut(const EventPult& rec);
 

@@ -118,6 +118,21 @@ void ListEvent::OnColClk(wxListEvent& event)
 
 // ---- the dialog --------------------------------------------------------------------------
 
+namespace {
+
+// A control with its label before it, a row of the column it goes into.
+void Labelled(wxWindow* parent, wxSizer* into, unsigned short textId, wxWindow* control)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(parent, wxID_ANY, _W_(textId)), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+    row->Add(control, 1, wxALIGN_CENTER_VERTICAL);
+    into->Add(row, 0, wxALL | wxEXPAND, 2);
+}
+
+wxBoxSizer* Column() { return new wxBoxSizer(wxVERTICAL); }
+
+}  // namespace
+
 SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
     : wxDialog(parent, wxID_ANY, lift != nullptr ? toWxString(lift->RAdr()) : _W_(35008), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER),
@@ -128,95 +143,12 @@ SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
     if (m_EventText.empty())
         m_EventText = wxT("-1  ") + _W_(35008);
 
-    std::vector<DBString> owners, mehans;
-    if (m_Team != nullptr)
-        for (TAVRCloud::CLiftB* l : m_Team->m_LiftList)
-        {
-            owners.push_back(l->m_Owner);
-            mehans.push_back(l->m_Mehan);
-        }
-
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto labelled = [this](wxSizer* into, unsigned short textId, wxWindow* control) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, _W_(textId)), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
-        row->Add(control, 1, wxALIGN_CENTER_VERTICAL);
-        into->Add(row, 0, wxALL | wxEXPAND, 2);
-    };
-    auto column = []() { return new wxBoxSizer(wxVERTICAL); };
-
     // Row 1: the period, the button and gauge, event and substring, source and status.
-    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
-    auto* dates = column();
-    BeginPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                       wxDP_DROPDOWN);
-    EndPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                     wxDP_DROPDOWN);
-    dates->Add(BeginPicker, 0, wxALL, 2);
-    dates->Add(EndPicker, 0, wxALL, 2);
-    row1->Add(dates, 0, wxALL, 1);
-
-    auto* run = column();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    SelectButton = new wxButton(this, wxID_ANY, _W_(35007));
-    SelectButton->SetDefault();
-    StopButton = new wxButton(this, wxID_ANY, _W_(39003));
-    StopButton->Disable();
-    buttons->Add(SelectButton, 0, wxRIGHT, 4);
-    buttons->Add(StopButton, 0);
-    run->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
-    Gauge = new wxGauge(this, wxID_ANY, 10, wxDefaultPosition, wxSize(160, -1), wxGA_HORIZONTAL);
-    run->Add(Gauge, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
-    Fetched = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, -1),
-                               wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
-    run->Add(Fetched, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
-    row1->Add(run, 0, wxALL, 1);
-
-    auto* what = column();
-    EventBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
-                              ToArray(CSelEventRules::EventChoices(m_Team != nullptr && m_Team->IsExistNoPro())),
-                              wxCB_READONLY | wxCB_DROPDOWN | wxVSCROLL, wxGenericValidator(&m_EventText));
-    labelled(what, 30592, EventBox);
-    SubstringText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, 32), 0,
-                                   wxGenericValidator(&m_Substring));
-    labelled(what, 30593, SubstringText);
-    row1->Add(what, 0, wxALL, 1);
-
-    auto* kind = column();
-    wxArrayString sources, states;
-    for (unsigned short id : {35008, 42000, 33122})
-        sources.Add(_W_(id));
-    for (unsigned short id : {35008, 35009, 35010, 35011})
-        states.Add(_W_(id));
-    SourceBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(128, 32), sources,
-                               wxCB_READONLY | wxCB_DROPDOWN);
-    labelled(kind, 33123, SourceBox);
-    StatusBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(256, 32), states,
-                               wxCB_READONLY | wxCB_DROPDOWN);
-    labelled(kind, 33194, StatusBox);
-    row1->Add(kind, 0, wxALL, 1);
-    top->Add(row1, 0, wxALL, 1);
+    top->Add(BuildQueryRow(), 0, wxALL, 1);
 
     // Row 2: key number and all dispatchers, owner and serviceman.
-    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
-    auto* key = column();
-    KeyText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(64, 32));
-    labelled(key, 35012, KeyText);
-    AllBox = new wxCheckBox(this, wxID_ANY, _W_(35013), wxDefaultPosition, wxDefaultSize, 0,
-                            wxGenericValidator(&m_AllDispatchers));
-    key->Add(AllBox, 0, wxALL, 2);
-    row2->Add(key, 0, wxALL, 1);
-    auto* people = column();
-    OwnerBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
-                              ToArray(CSelEventRules::Distinct(owners)), wxCB_READONLY | wxCB_DROPDOWN,
-                              wxGenericValidator(&m_Owner));
-    labelled(people, 30350, OwnerBox);
-    MehanBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
-                              ToArray(CSelEventRules::Distinct(mehans)), wxCB_READONLY | wxCB_DROPDOWN,
-                              wxGenericValidator(&m_Mehan));
-    labelled(people, 30352, MehanBox);
-    row2->Add(people, 0, wxALL, 1);
-    top->Add(row2, 0, wxALL, 1);
+    top->Add(BuildPeopleRow(), 0, wxALL, 1);
 
     // Row 3: the records.
     List = new ListEvent(this, m_Team);
@@ -237,6 +169,91 @@ SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
     StopButton->Bind(wxEVT_BUTTON, &SelEvent::OnBnClickedStop, this);
     Bind(wxEVT_TIMER, &SelEvent::OnTimer, this, s_TimerId);
     Bind(wxEVT_CLOSE_WINDOW, &SelEvent::OnClose, this);
+}
+
+wxSizer* SelEvent::BuildQueryRow()
+{
+    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
+    auto* dates = Column();
+    BeginPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                       wxDP_DROPDOWN);
+    EndPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                     wxDP_DROPDOWN);
+    dates->Add(BeginPicker, 0, wxALL, 2);
+    dates->Add(EndPicker, 0, wxALL, 2);
+    row1->Add(dates, 0, wxALL, 1);
+
+    auto* run = Column();
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    SelectButton = new wxButton(this, wxID_ANY, _W_(35007));
+    SelectButton->SetDefault();
+    StopButton = new wxButton(this, wxID_ANY, _W_(39003));
+    StopButton->Disable();
+    buttons->Add(SelectButton, 0, wxRIGHT, 4);
+    buttons->Add(StopButton, 0);
+    run->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+    Gauge = new wxGauge(this, wxID_ANY, 10, wxDefaultPosition, wxSize(160, -1), wxGA_HORIZONTAL);
+    run->Add(Gauge, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+    Fetched = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, -1),
+                               wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
+    run->Add(Fetched, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+    row1->Add(run, 0, wxALL, 1);
+
+    auto* what = Column();
+    EventBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
+                              ToArray(CSelEventRules::EventChoices(m_Team != nullptr && m_Team->IsExistNoPro())),
+                              wxCB_READONLY | wxCB_DROPDOWN | wxVSCROLL, wxGenericValidator(&m_EventText));
+    Labelled(this, what, 30592, EventBox);
+    SubstringText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, 32), 0,
+                                   wxGenericValidator(&m_Substring));
+    Labelled(this, what, 30593, SubstringText);
+    row1->Add(what, 0, wxALL, 1);
+
+    auto* kind = Column();
+    wxArrayString sources, states;
+    for (unsigned short id : {35008, 42000, 33122})
+        sources.Add(_W_(id));
+    for (unsigned short id : {35008, 35009, 35010, 35011})
+        states.Add(_W_(id));
+    SourceBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(128, 32), sources,
+                               wxCB_READONLY | wxCB_DROPDOWN);
+    Labelled(this, kind, 33123, SourceBox);
+    StatusBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(256, 32), states,
+                               wxCB_READONLY | wxCB_DROPDOWN);
+    Labelled(this, kind, 33194, StatusBox);
+    row1->Add(kind, 0, wxALL, 1);
+    return row1;
+}
+
+wxSizer* SelEvent::BuildPeopleRow()
+{
+    // The owners and servicemen of the team's lifts, each once.
+    std::vector<DBString> owners, mehans;
+    if (m_Team != nullptr)
+        for (TAVRCloud::CLiftB* l : m_Team->m_LiftList)
+        {
+            owners.push_back(l->m_Owner);
+            mehans.push_back(l->m_Mehan);
+        }
+    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
+    auto* key = Column();
+    KeyText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(64, 32));
+    Labelled(this, key, 35012, KeyText);
+    AllBox = new wxCheckBox(this, wxID_ANY, _W_(35013), wxDefaultPosition, wxDefaultSize, 0,
+                            wxGenericValidator(&m_AllDispatchers));
+    key->Add(AllBox, 0, wxALL, 2);
+    row2->Add(key, 0, wxALL, 1);
+    auto* people = Column();
+    OwnerBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
+                              ToArray(CSelEventRules::Distinct(owners)), wxCB_READONLY | wxCB_DROPDOWN,
+                              wxGenericValidator(&m_Owner));
+    Labelled(this, people, 30350, OwnerBox);
+    MehanBox = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(288, 32),
+                              ToArray(CSelEventRules::Distinct(mehans)), wxCB_READONLY | wxCB_DROPDOWN,
+                              wxGenericValidator(&m_Mehan));
+    Labelled(this, people, 30352, MehanBox);
+    row2->Add(people, 0, wxALL, 1);
+    return row2;
 }
 
 SelEvent::~SelEvent()

@@ -101,6 +101,10 @@ public:
     ListEvent* List = nullptr;
 
 private:
+    // The query's rows: the period, the run, the event and its source and status; the key,
+    // the dispatchers, the owner and the serviceman.
+    wxSizer* BuildQueryRow();
+    wxSizer* BuildPeopleRow();
     void EnableFilters(bool enable);
 
     CTeam* m_Team;

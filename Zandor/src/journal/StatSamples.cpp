@@ -245,10 +245,19 @@ void CStatChart::KindLook(int kind, unsigned char rgb[3], int& titleId)
     titleId = titles[k];
 }
 
-std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArray& samples, const Measure& measure)
+namespace {
+
+// The drawing operations of a chart, in the order they are drawn, with the measure of texts.
+struct CChartOps
 {
-    std::vector<Op> ops;
-    auto text = [&](const DBString& t, int x, int y, int angle) {
+    using Op = CStatChart::Op;
+
+    const CStatChart::Measure& measure;
+    std::vector<Op> ops = {};
+    int tw = 0, th = 0;  // the size of the text measured last
+
+    void Text(const DBString& t, int x, int y, int angle)
+    {
         Op o;
         o.kind = Op::opText;
         o.text = t;
@@ -256,14 +265,16 @@ std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArr
         o.y = y;
         o.angle = angle;
         ops.push_back(o);
-    };
-    auto setting = [&](Op::typOp kind, int value) {
+    }
+    void Setting(Op::typOp kind, int value)
+    {
         Op o;
         o.kind = kind;
         o.value = value;
         ops.push_back(o);
-    };
-    auto rect = [&](int x, int y, int w, int h, int brush) {
+    }
+    void Rect(int x, int y, int w, int h, int brush)
+    {
         Op o;
         o.kind = Op::opRect;
         o.x = x;
@@ -272,8 +283,9 @@ std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArr
         o.h = h;
         o.brush = brush;
         ops.push_back(o);
-    };
-    auto line = [&](int x, int y, int x2, int y2) {
+    }
+    void Line(int x, int y, int x2, int y2)
+    {
         Op o;
         o.kind = Op::opLine;
         o.x = x;
@@ -281,35 +293,94 @@ std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArr
         o.x2 = x2;
         o.y2 = y2;
         ops.push_back(o);
-    };
-    int tw = 0, th = 0;
+    }
+    void Measure(const DBString& t, int font) { measure(t, font, tw, th); }
+};
 
+// The chart's plot area and its bars.
+struct CChartArea
+{
+    int left, top, PW, PH, yB, xR;
+    int M;      // minutes a bar
+    double BW;  // width of a bar
+    double F;   // pixels a unit of value
+};
+
+// The marks and labels under a bar: the date (and the day of the week where a day is wide
+// enough) at the first bar of a day, else the hour or the minutes where they fit.
+void TimeLabels(CChartOps& c, const CChartArea& a, const DBTime& t, int x0, int& D0, int& H0)
+{
+    const int yL = a.yB + 1;
+    if (t.Day() != D0)
+    {
+        c.Line(x0, yL - 1, x0, yL + 7);
+        DBString date;
+        date.Format(L"%02d.%02d", t.Day(), t.Mon());
+        c.Measure(date, 0);
+        c.Text(date, x0 - c.th, yL + 63, 90);
+        if ((1440 / a.M) * a.BW > 75)
+            c.Text(_S_(static_cast<unsigned short>(35030 + t.GetDayOfWeek())), x0, yL + 47, 90);
+        D0 = t.Day();
+        return;
+    }
+    c.Line(x0, yL - 1, x0, yL + 3);
+    if (t.Hour() == H0)
+    {
+        if (a.BW > 32)
+        {
+            DBString minute;
+            minute.Format(_S_(35047).c_str(), t.Min());
+            c.Measure(minute, 0);
+            c.Text(minute, x0 - c.th, yL + 47, 90);
+        }
+    }
+    else if ((60 / a.M) * a.BW > 75)
+    {
+        DBString hour;
+        hour.Format(_S_(35048).c_str(), t.Hour());
+        c.Measure(hour, 0);
+        c.Text(hour, x0 - c.th, yL + 47, 90);
+    }
+    H0 = t.Hour();
+}
+
+}  // namespace
+
+std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArray& samples, const Measure& measure)
+{
+    CChartOps c{measure};
     const int W = in.width, H = in.height;
-    const int left = in.ox + 80, top = in.oy + 32, PW = W - 80, PH = H - 96;
-    const int yB = top + PH - 1, xR = left + PW - 1;
+    CChartArea a{};
+    a.left = in.ox + 80;
+    a.top = in.oy + 32;
+    a.PW = W - 80;
+    a.PH = H - 96;
+    a.yB = a.top + a.PH - 1;
+    a.xR = a.left + a.PW - 1;
     unsigned char rgb[3];
     int titleId = 0;
     KindLook(in.kind, rgb, titleId);
 
-    setting(Op::opPen, 0);
-    setting(Op::opFont, 0);
+    // The frame: the axis's title, the chart's title, the white plot area.
+    c.Setting(Op::opPen, 0);
+    c.Setting(Op::opFont, 0);
     const DBString axis = _S_(static_cast<unsigned short>(titleId));
-    measure(axis, 0, tw, th);
-    text(axis, 0, (H + tw) / 2, 90);
+    c.Measure(axis, 0);
+    c.Text(axis, 0, (H + c.tw) / 2, 90);
     const DBString title = in.address + L" " + in.begin.DatShort2String() + L"-" + in.end.DatShort2String();
-    measure(title, 0, tw, th);
-    text(title, (W - tw) / 2, 0, 0);
-    rect(left, top, PW, PH, Op::brushWhite);
+    c.Measure(title, 0);
+    c.Text(title, (W - c.tw) / 2, 0, 0);
+    c.Rect(a.left, a.top, a.PW, a.PH, Op::brushWhite);
 
-    const int M = CStatBars::Minutes(in.point);
-    const DBTimeSpan bar(0, 0, M, 0);
+    a.M = CStatBars::Minutes(in.point);
+    const DBTimeSpan bar(0, 0, a.M, 0);
     if (samples.IsEmpty(in.begin, in.end))
     {
-        setting(Op::opFont, 1);
+        c.Setting(Op::opFont, 1);
         const DBString none = _S_(35044);
-        measure(none, 1, tw, th);
-        text(none, (PW - tw) / 2, (PH - th) / 2, 0);
-        return ops;
+        c.Measure(none, 1);
+        c.Text(none, (a.PW - c.tw) / 2, (a.PH - c.th) / 2, 0);
+        return c.ops;
     }
 
     int N = 0, MAX = 0;
@@ -320,63 +391,32 @@ std::vector<CStatChart::Op> CStatChart::Layout(const Input& in, const CSampleArr
     }
     int step = 1, scaleTop = 0, K = 0;
     Scale(MAX, step, scaleTop, K);
-    const double BW = N > 0 ? static_cast<double>(PW) / N : 0.0;
-    const double F = MAX == 0 || scaleTop == 0 ? 0.0 : static_cast<double>(PH) / scaleTop;
+    a.BW = N > 0 ? static_cast<double>(a.PW) / N : 0.0;
+    a.F = MAX == 0 || scaleTop == 0 ? 0.0 : static_cast<double>(a.PH) / scaleTop;
 
-    setting(Op::opPen, 1);
+    // The scale: a labelled line every step.
+    c.Setting(Op::opPen, 1);
     for (int k = 0; k <= K; ++k)
     {
-        const int y = yB - static_cast<int>(k * F * step);
+        const int y = a.yB - static_cast<int>(k * a.F * step);
         DBString label;
         label.Format(L"%d", k * step);
-        measure(label, 0, tw, th);
-        text(label, left - tw - 4, y - th, 0);
-        line(in.ox + 76, y, xR, y);
+        c.Measure(label, 0);
+        c.Text(label, a.left - c.tw - 4, y - c.th, 0);
+        c.Line(in.ox + 76, y, a.xR, y);
     }
 
-    setting(Op::opPen, 0);
+    // The bars, hatched where the value is not exact, each with its time marks.
+    c.Setting(Op::opPen, 0);
     int D0 = 0, H0 = 0, i = 0;
     for (DBTime t = in.begin; Secs(t) < Secs(in.end); t += bar, ++i)
     {
         bool exact = true;
         const int v = samples.GetValue(in.kind, t, bar, exact);
-        const int x0 = left + static_cast<int>(i * BW), x1 = left + static_cast<int>((i + 1) * BW);
-        const int y0 = yB - static_cast<int>(v * F);
-        rect(x0, y0, x1 - x0 + 1, yB - y0 + 1, exact ? Op::brushBar : Op::brushHatch);
-        const int yL = yB + 1;
-        if (t.Day() != D0)
-        {
-            line(x0, yL - 1, x0, yL + 7);
-            DBString date;
-            date.Format(L"%02d.%02d", t.Day(), t.Mon());
-            measure(date, 0, tw, th);
-            text(date, x0 - th, yL + 63, 90);
-            if ((1440 / M) * BW > 75)
-                text(_S_(static_cast<unsigned short>(35030 + t.GetDayOfWeek())), x0, yL + 47, 90);
-            D0 = t.Day();
-        }
-        else
-        {
-            line(x0, yL - 1, x0, yL + 3);
-            if (t.Hour() == H0)
-            {
-                if (BW > 32)
-                {
-                    DBString minute;
-                    minute.Format(_S_(35047).c_str(), t.Min());
-                    measure(minute, 0, tw, th);
-                    text(minute, x0 - th, yL + 47, 90);
-                }
-            }
-            else if ((60 / M) * BW > 75)
-            {
-                DBString hour;
-                hour.Format(_S_(35048).c_str(), t.Hour());
-                measure(hour, 0, tw, th);
-                text(hour, x0 - th, yL + 47, 90);
-            }
-            H0 = t.Hour();
-        }
+        const int x0 = a.left + static_cast<int>(i * a.BW), x1 = a.left + static_cast<int>((i + 1) * a.BW);
+        const int y0 = a.yB - static_cast<int>(v * a.F);
+        c.Rect(x0, y0, x1 - x0 + 1, a.yB - y0 + 1, exact ? Op::brushBar : Op::brushHatch);
+        TimeLabels(c, a, t, x0, D0, H0);
     }
-    return ops;
+    return c.ops;
 }

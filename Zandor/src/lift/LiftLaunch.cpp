@@ -293,99 +293,114 @@ CLaunchCmd CCameraCmd::Shell(const std::string& line)
     return cmd;
 }
 
-CCameraCmd::typResult CCameraCmd::Expand(const std::string& line, const std::string& address, std::string& out)
+namespace {
+
+// A camera command line read as the interpreter reads its quotes: outside quotes (where a
+// backslash takes the next character and "#" at the start of a word begins a comment up to
+// the line's end), in single quotes and in double quotes (where a backslash takes the next
+// character only when it is one of $ ` " \ and the line break). Constructs that start a
+// context of their own are not followed: after one, a placeholder is refused. Each step
+// reads from `at` and copies what it read; false refuses the line.
+struct CShellReading
 {
-    // The line is read as the interpreter reads its quotes: outside quotes (where a
-    // backslash takes the next character and "#" at the start of a word begins a comment
-    // up to the line's end), in single quotes and in double quotes (where a backslash takes
-    // the next character only when it is one of $ ` " \ and the line break). Constructs that
-    // start a context of their own are not followed: after one, a placeholder is refused.
-    enum typCtx { ctxOut, ctxSingle, ctxDouble };
+    enum typCtx
+    {
+        ctxOut,
+        ctxSingle,
+        ctxDouble
+    };
+
+    const std::string& line;
+    const std::string& address;
     typCtx ctx = ctxOut;
     bool comment = false;
     bool wordStart = true;
     bool unsure = false;
-    out.clear();
-    std::string r;
-    const size_t n = line.size();
-    for (size_t i = 0; i < n;)
+    size_t at = 0;
+    std::string r = {};
+
+    char Next() const { return at + 1 < line.size() ? line[at + 1] : '\0'; }
+    bool HasNext() const { return at + 1 < line.size(); }
+
+    bool Placeholder()
     {
-        const char ch = line[i];
-        if (IsPlaceholder(line, i))
-        {
-            if (comment)
-            {
-                // Nothing in a comment is read but the line break that ends it.
-                for (char a : address)
-                    r += a == '\n' ? ' ' : a;
-            }
-            else if (unsure)
-                return resUnsafe;
-            else if (ctx == ctxOut)
-                r += Quote(address);
-            else if (ctx == ctxSingle)
-                r += "'" + Quote(address) + "'";
-            else
-                r += "\"" + Quote(address) + "\"";
-            wordStart = false;
-            i += 2;
-            continue;
-        }
         if (comment)
         {
-            r += ch;
-            if (ch == '\n')
-            {
-                comment = false;
-                wordStart = true;
-            }
-            ++i;
-            continue;
+            // Nothing in a comment is read but the line break that ends it.
+            for (char a : address)
+                r += a == '\n' ? ' ' : a;
         }
-        if (ctx == ctxSingle)
+        else if (unsure)
+            return false;
+        else if (ctx == ctxOut)
+            r += CCameraCmd::Quote(address);
+        else if (ctx == ctxSingle)
+            r += "'" + CCameraCmd::Quote(address) + "'";
+        else
+            r += "\"" + CCameraCmd::Quote(address) + "\"";
+        wordStart = false;
+        at += 2;
+        return true;
+    }
+
+    void InComment()
+    {
+        const char ch = line[at++];
+        r += ch;
+        if (ch == '\n')
         {
-            if (ch == '\'')
-                ctx = ctxOut;
-            r += ch;
-            ++i;
-            continue;
+            comment = false;
+            wordStart = true;
         }
-        if (ctx == ctxDouble)
+    }
+
+    void InSingle()
+    {
+        const char ch = line[at++];
+        if (ch == '\'')
+            ctx = ctxOut;
+        r += ch;
+    }
+
+    bool InDouble()
+    {
+        const char ch = line[at];
+        if (ch == '\\' && HasNext())
         {
-            if (ch == '\\' && i + 1 < n)
+            if (std::strchr("$`\"\\\n", Next()) != nullptr)
             {
-                const char next = line[i + 1];
-                if (std::strchr("$`\"\\\n", next) != nullptr)
-                {
-                    r += ch;
-                    r += next;
-                    i += 2;
-                    continue;
-                }
-                // A backslash left standing would take the quote that closes the
-                // administrator's double quotes around the address.
-                if (IsPlaceholder(line, i + 1))
-                    return resUnsafe;
+                r += ch;
+                r += Next();
+                at += 2;
+                return true;
             }
-            else if (ch == '"')
-                ctx = ctxOut;
-            else if (ch == '`' || (ch == '$' && i + 1 < n && (line[i + 1] == '(' || line[i + 1] == '{')))
-                unsure = true;
-            r += ch;
-            ++i;
-            continue;
+            // A backslash left standing would take the quote that closes the
+            // administrator's double quotes around the address.
+            if (IsPlaceholder(line, at + 1))
+                return false;
         }
-        // Outside quotes.
+        else if (ch == '"')
+            ctx = ctxOut;
+        else if (ch == '`' || (ch == '$' && (Next() == '(' || Next() == '{')))
+            unsure = true;
+        r += ch;
+        ++at;
+        return true;
+    }
+
+    bool Outside()
+    {
+        const char ch = line[at];
         if (ch == '\\')
         {
-            if (i + 1 < n && IsPlaceholder(line, i + 1))
-                return resUnsafe;
+            if (HasNext() && IsPlaceholder(line, at + 1))
+                return false;
             r += ch;
-            if (i + 1 < n)
-                r += line[i + 1];
-            i += 2;
+            if (HasNext())
+                r += Next();
+            at += 2;
             wordStart = false;
-            continue;
+            return true;
         }
         if (ch == '\'')
             ctx = ctxSingle;
@@ -393,16 +408,41 @@ CCameraCmd::typResult CCameraCmd::Expand(const std::string& line, const std::str
             ctx = ctxDouble;
         else if (ch == '#' && wordStart)
             comment = true;
-        else if (ch == '`' || (ch == '$' && i + 1 < n && std::strchr("({'", line[i + 1]) != nullptr) ||
-                 (ch == '<' && i + 1 < n && line[i + 1] == '<'))
+        else if (ch == '`' || (ch == '$' && HasNext() && std::strchr("({'", Next()) != nullptr) ||
+                 (ch == '<' && Next() == '<'))
             unsure = true;
         wordStart = std::strchr(" \t\n;&|()<>", ch) != nullptr;
         r += ch;
-        ++i;
+        ++at;
+        return true;
     }
-    if (ctx != ctxOut && !unsure)
+};
+
+}  // namespace
+
+CCameraCmd::typResult CCameraCmd::Expand(const std::string& line, const std::string& address, std::string& out)
+{
+    out.clear();
+    CShellReading rd{line, address};
+    while (rd.at < line.size())
+    {
+        bool taken = true;
+        if (IsPlaceholder(line, rd.at))
+            taken = rd.Placeholder();
+        else if (rd.comment)
+            rd.InComment();
+        else if (rd.ctx == CShellReading::ctxSingle)
+            rd.InSingle();
+        else if (rd.ctx == CShellReading::ctxDouble)
+            taken = rd.InDouble();
+        else
+            taken = rd.Outside();
+        if (!taken)
+            return resUnsafe;
+    }
+    if (rd.ctx != CShellReading::ctxOut && !rd.unsure)
         return resUnclosed;
-    out = std::move(r);
+    out = std::move(rd.r);
     return resOk;
 }
 

@@ -88,25 +88,42 @@ bool CRequestPort::IsAccepted(const std::string& answer)
     return pieces.size() > 1 && pieces[1] == "200";
 }
 
-bool CRequestPort::SendRequest(const std::string& url, SSL_CTX* tls, const std::string& body, DBString& failure)
+void CRequestPort::Log(const DBString& t)
 {
-    failure.clear();
     // The log writes a line that ends in its own line feed without flushing it: the
     // answer's head (and a body ending in a line break) would stay out of the file while the
     // operator reads the result. Each entry goes without its trailing line ends, so the log
     // ends and flushes it.
-    auto log = [this](const DBString& t) {
-        if (!m_Log)
-            return;
-        size_t end = t.size();
-        while (end > 0 && (t[end - 1] == L'\n' || t[end - 1] == L'\r'))
-            --end;
-        m_Log(end == t.size() ? t : DBString(t.substr(0, end)));
-    };
+    if (!m_Log)
+        return;
+    size_t end = t.size();
+    while (end > 0 && (t[end - 1] == L'\n' || t[end - 1] == L'\r'))
+        --end;
+    m_Log(end == t.size() ? t : DBString(t.substr(0, end)));
+}
+
+CRequestPort::typFault CRequestPort::FaultOf(const std::string& text, int code)
+{
+    if (text == "SSL_connect")
+        return faultTlsConnect;
+    if (text == "SSL_write")
+        return faultTlsWrite;
+    if (text == "Not Answer")
+        return faultNoAnswer;
+    if (text == "getaddrinfo()")
+        return faultAddress;
+    if (text == "Not header" || ((text == "recv" || text == "SSL_read") && code == 0))
+        return faultNot200;
+    return faultOther;
+}
+
+bool CRequestPort::SendRequest(const std::string& url, SSL_CTX* tls, const std::string& body, DBString& failure)
+{
+    failure.clear();
     // What the operator reads: the port's technical text after a sentence of their language.
     auto fail = [&](const DBString& text, int code) {
         const DBString line = WithCode(DBString(L"RequestPort ") + text, code);
-        log(line);
+        Log(line);
         failure = Fill(40000, line);
         return false;
     };
@@ -139,71 +156,90 @@ bool CRequestPort::SendRequest(const std::string& url, SSL_CTX* tls, const std::
 
     try
     {
-        conn.Open(a.host, a.port, a.tls ? tls : nullptr, m_AnswerMs);
-        log(DBString(L"Send:"));
-        log(DBString(wire));
-        conn.Send(wire.data(), wire.size());
-
-        // The head of the final answer, whole however it was split; interim answers are
-        // skipped.
-        CHttpReader reader(conn, m_AnswerMs);
-        std::string head;
-        for (;;)
-        {
-            head = reader.ReadHead(16384);
-            if (!IsInterim(head))
-                break;
-        }
-        log(DBString(L"Receive:"));
-        log(DBString(head));
-        if (!IsAccepted(head))
+        if (!IsAccepted(Exchange(conn, a, tls, wire)))
             return fail(DBString(L"Answer not 200 OK"), 0);
         return true;
     }
     catch (ErrorXML& e)
     {
-        conn.Close();
-        if (conn.IsCancelled())
-        {
-            log(DBString(L"RequestPort break"));
-            return false;
-        }
-        const std::string text = e.m_Text.ToStr();
-        if (text == "SSL_connect" || text == "SSL_write")
-        {
-            // The TLS log gets the library's reason; the operator learns that the server
-            // could not be trusted (or the write failed), not a bare failure.
-            const DBString reason(conn.TlsFailure().empty() ? text : conn.TlsFailure());
-            if (m_LogSSL)
-                m_LogSSL(DBString(L"RequestPort ") + DBString(text) + DBString(L": ") + reason);
-            log(DBString(L"RequestPort ") + DBString(text) + DBString(L": ") + reason);
-            failure = text == "SSL_connect" ? Fill(40001, reason) : Fill(40000, DBString(L"RequestPort SSL_write"));
-            return false;
-        }
-        if (text == "Not Answer")
-        {
-            log(DBString(L"RequestPort not answer (Rec())"));
-            return fail(DBString(L"Answer not 200 OK"), 0);
-        }
-        if (text == "getaddrinfo()")
-        {
-            log(DBString(L"RequestPort getaddrinfo - ") + DBString(url) + DBString(L": ") +
-                DBString(gai_strerror(e.m_Code)));
-            failure = Fill(40000, DBString(L"getaddrinfo - ") + DBString(url) + DBString(L": ") +
-                                      DBString(gai_strerror(e.m_Code)));
-            return false;
-        }
-        // A connection closed before an answer, or a head that never ended, is no 200.
-        if (text == "Not header" || ((text == "recv" || text == "SSL_read") && e.m_Code == 0))
-            return fail(DBString(L"Answer not 200 OK"), 0);
-        return fail(e.m_Text, e.m_Code);
+        Failed(e, url, conn, failure);
+        return false;
     }
     catch (...)
     {
-        log(DBString(L"CRequestPort::SendRequest error"));
+        Log(DBString(L"CRequestPort::SendRequest error"));
         failure = Fill(40000, DBString(L"CRequestPort::SendRequest error"));
         return false;
     }
+}
+
+std::string CRequestPort::Exchange(CHttpConnection& conn, const Address& a, SSL_CTX* tls, const std::string& wire)
+{
+    conn.Open(a.host, a.port, a.tls ? tls : nullptr, m_AnswerMs);
+    Log(DBString(L"Send:"));
+    Log(DBString(wire));
+    conn.Send(wire.data(), wire.size());
+
+    // The head of the final answer, whole however it was split.
+    CHttpReader reader(conn, m_AnswerMs);
+    std::string head;
+    for (;;)
+    {
+        head = reader.ReadHead(16384);
+        if (!IsInterim(head))
+            break;
+    }
+    Log(DBString(L"Receive:"));
+    Log(DBString(head));
+    return head;
+}
+
+void CRequestPort::Failed(const ErrorXML& e, const std::string& url, CHttpConnection& conn, DBString& failure)
+{
+    conn.Close();
+    if (conn.IsCancelled())
+    {
+        Log(DBString(L"RequestPort break"));
+        return;
+    }
+    const std::string text = e.m_Text.ToStr();
+    const DBString notOk = DBString(L"RequestPort Answer not 200 OK");
+    switch (FaultOf(text, e.m_Code))
+    {
+    case faultTlsConnect:
+    case faultTlsWrite: {
+        // The TLS log gets the library's reason; the operator learns that the server
+        // could not be trusted (or the write failed), not a bare failure.
+        const DBString reason(conn.TlsFailure().empty() ? text : conn.TlsFailure());
+        const DBString line = DBString(L"RequestPort ") + DBString(text) + DBString(L": ") + reason;
+        if (m_LogSSL)
+            m_LogSSL(line);
+        Log(line);
+        failure = text == "SSL_connect" ? Fill(40001, reason) : Fill(40000, DBString(L"RequestPort SSL_write"));
+        return;
+    }
+    case faultNoAnswer:
+        Log(DBString(L"RequestPort not answer (Rec())"));
+        Log(notOk);
+        failure = Fill(40000, notOk);
+        return;
+    case faultAddress: {
+        const DBString where = DBString(L"getaddrinfo - ") + DBString(url) + DBString(L": ") +
+                               DBString(gai_strerror(e.m_Code));
+        Log(DBString(L"RequestPort ") + where);
+        failure = Fill(40000, where);
+        return;
+    }
+    case faultNot200:
+        Log(notOk);
+        failure = Fill(40000, notOk);
+        return;
+    case faultOther:
+        break;
+    }
+    const DBString line = WithCode(DBString(L"RequestPort ") + e.m_Text, e.m_Code);
+    Log(line);
+    failure = Fill(40000, line);
 }
 
 void CRequestPort::Break()

@@ -20,6 +20,7 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 class CHttpConnection;
+class ErrorXML;
 
 class CRequestPort
 {
@@ -43,6 +44,20 @@ public:
     // case aside), and its second blank-separated piece must be exactly "200".
     static bool IsAccepted(const std::string& answer);
 
+    // What an error of the exchange is to the operator: the TLS handshake refused, the TLS
+    // write failed, no answer in time, a host that cannot be resolved, an answer that is no
+    // 200 (a connection closed before it, or a head that never ended), or the error's own text.
+    enum typFault
+    {
+        faultTlsConnect,
+        faultTlsWrite,
+        faultNoAnswer,
+        faultAddress,
+        faultNot200,
+        faultOther,
+    };
+    static typFault FaultOf(const std::string& error, int code);
+
     // What the port writes: lines to the console's error log; TLS failures to the TLS
     // error log.
     std::function<void(const DBString& text)> m_Log;
@@ -60,6 +75,13 @@ public:
     bool IsBusy() const { return m_Busy; }
 
 private:
+    // Opens, sends and reads the head of the final answer (interim answers skipped); throws
+    // the connection's ErrorXML.
+    std::string Exchange(CHttpConnection& conn, const Address& a, SSL_CTX* tls, const std::string& wire);
+    // The operator's text of an exchange that failed, and its log lines.
+    void Failed(const ErrorXML& e, const std::string& url, CHttpConnection& conn, DBString& failure);
+    void Log(const DBString& text);
+
     std::mutex m_Lock;
     CHttpConnection* m_Active = nullptr;
     std::atomic<bool> m_Busy{false};

@@ -109,173 +109,201 @@ std::vector<int> CTreeMenu::ViewItems(int typView, bool twoCol, bool groupsPermi
     return v;
 }
 
-std::vector<CTreeMenuEntry> CTreeMenu::Items(int kind, int mode, const CTreeMenuCond& c)
+namespace {
+
+// Builds one menu: commands, separators and the view submenu, in order.
+struct CMenuBuild
 {
     std::vector<CTreeMenuEntry> m;
-    auto add = [&m](int id) { m.push_back(CTreeMenuEntry{id, {}}); };
-    auto sep = [&m]() { m.push_back(CTreeMenuEntry{CTreeMenuEntry::s_Separator, {}}); };
-    auto view = [&]() {
-        m.push_back(CTreeMenuEntry{CTreeMenuEntry::s_ViewMenu, ViewItems(c.typView, c.twoCol, c.groupsPermitted, mode)});
-    };
+    void add(int id) { m.push_back(CTreeMenuEntry{id, {}}); }
+    void add(std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+            add(id);
+    }
+    void sep() { m.push_back(CTreeMenuEntry{CTreeMenuEntry::s_Separator, {}}); }
+};
+
+// The modes of a menu: 1 settings, 2 work, 3 administrator.
+struct CMenuMode
+{
+    bool settings, work, admin;
+    explicit CMenuMode(int mode) : settings(mode == 1), work(mode == 2), admin(mode == 3) {}
+};
+
+void PunctItems(CMenuBuild& b, const CMenuMode& md, const CTreeMenuCond& c)
+{
+    if (md.admin)
+    {
+        b.add({30091, 30092, 30093});
+        if (c.rooms > 1)
+            b.add(30094);
+        b.sep();
+        b.add({30095, 30096});
+    }
+    else if (md.settings)
+        b.add(30092);
+    else if (md.work)
+    {
+        if (!c.disGrad)
+        {
+            b.add(30117);
+            b.sep();
+        }
+        b.add(30092);
+    }
+}
+
+void StreetItems(CMenuBuild& b, const CMenuMode& md, const CTreeMenuCond& c, bool groups)
+{
+    if (md.admin)
+    {
+        b.add({30129, 30130, 30131});
+        b.sep();
+        b.add({30095, 30096});
+        b.sep();
+        b.add({30127, 30128});
+        b.sep();
+        b.add(30132);
+        if (groups && !c.inGroup)
+            b.add(29033);
+    }
+    else if (md.settings)
+    {
+        if (groups && !c.inGroup)
+            b.add(29033);
+    }
+    else if (md.work && !c.disGrad)
+        b.add(30119);
+}
+
+void HomeItems(CMenuBuild& b, const CMenuMode& md, const CTreeMenuCond& c, bool groups)
+{
+    if (md.admin)
+    {
+        if (c.homeLiftAccess != 0)
+            b.add(30133);
+        if (c.lastInsertedAccess)
+            b.add(30134);
+        b.add({30135, 30136, 30137});
+        b.sep();
+        b.add({30095, 30096});
+        b.sep();
+        b.add({30127, 30128});
+        b.sep();
+        b.add(30138);
+        if (groups && !c.inGroup)
+            b.add(29032);
+        b.sep();
+        b.add(30139);
+        if (c.coordSet)
+            b.add(30140);
+        // "Change subnet and UM number of all lifts in the house" has no command behind
+        // it, so it is not offered.
+    }
+    else if (md.settings)
+    {
+        if (groups && !c.inGroup)
+            b.add(29032);
+    }
+    else if (md.work)
+    {
+        if (c.coordSet)
+            b.add(30140);
+        b.add(30142);
+        if (!c.disGrad)
+        {
+            b.sep();
+            b.add(30118);
+        }
+    }
+}
+
+void LiftAdminItems(CMenuBuild& b, const CTreeMenuCond& c, bool groups)
+{
+    b.add(30143);
+    if (groups && c.inGroup)
+        b.add(30146);
+    b.add(30147);
+    // The tree's command that deletes a lift: without it no menu would reach it.
+    b.add(30144);
+    if (groups && !c.inGroup)
+        b.add(29031);
+    b.add({30148, 30149});
+    b.sep();
+    b.add({30150, 30151});
+    if (c.direct)
+    {
+        b.sep();
+        b.add({30152, 30153, 30154});
+    }
+    b.sep();
+    b.add(30139);
+    if (c.coordSet)
+        b.add(30140);
+}
+
+void LiftSettingsItems(CMenuBuild& b, const CTreeMenuCond& c, bool groups)
+{
+    if (c.isCustom)
+        b.add(30145);
+    if (groups && !c.inGroup)
+        b.add(29031);
+    if (groups && c.inGroup)
+    {
+        b.add(30146);
+        b.sep();
+    }
+    if (c.right16)
+        b.add(30155);
+    if (c.right18)
+        b.add(30156);
+    if (c.right10)
+        b.add(30157);
+    b.add(30161);
+    if (c.right21)
+        b.add(30162);
+    if (c.coordSet)
+    {
+        b.sep();
+        b.add(30140);
+    }
+}
+
+}  // namespace
+
+std::vector<CTreeMenuEntry> CTreeMenu::Items(int kind, int mode, const CTreeMenuCond& c)
+{
+    CMenuBuild b;
+    const CMenuMode md(mode);
     const bool groups = c.typView == CPunctB::viewGroups;
-    const bool admin = mode == 3, settings = mode == 1, work = mode == 2;
     switch (kind)
     {
     case s_KindNone:
-        if (admin)
-            add(30093);
+        if (md.admin)
+            b.add(30093);
         break;
     case CNodeB::nodePunct:
-        view();
-        if (admin)
-        {
-            add(30091);
-            add(30092);
-            add(30093);
-            if (c.rooms > 1)
-                add(30094);
-            sep();
-            add(30095);
-            add(30096);
-        }
-        else if (settings)
-            add(30092);
-        else if (work)
-        {
-            if (!c.disGrad)
-            {
-                add(30117);
-                sep();
-            }
-            add(30092);
-        }
+        b.m.push_back(
+            CTreeMenuEntry{CTreeMenuEntry::s_ViewMenu, ViewItems(c.typView, c.twoCol, c.groupsPermitted, mode)});
+        PunctItems(b, md, c);
         break;
     case CNodeB::nodeStreet:
-        if (admin)
-        {
-            for (int id : {30129, 30130, 30131})
-                add(id);
-            sep();
-            add(30095);
-            add(30096);
-            sep();
-            add(30127);
-            add(30128);
-            sep();
-            add(30132);
-            if (groups && !c.inGroup)
-                add(29033);
-        }
-        else if (settings)
-        {
-            if (groups && !c.inGroup)
-                add(29033);
-        }
-        else if (work && !c.disGrad)
-            add(30119);
+        StreetItems(b, md, c, groups);
         break;
     case CNodeB::nodeHome:
-        if (admin)
-        {
-            if (c.homeLiftAccess != 0)
-                add(30133);
-            if (c.lastInsertedAccess)
-                add(30134);
-            for (int id : {30135, 30136, 30137})
-                add(id);
-            sep();
-            add(30095);
-            add(30096);
-            sep();
-            add(30127);
-            add(30128);
-            sep();
-            add(30138);
-            if (groups && !c.inGroup)
-                add(29032);
-            sep();
-            add(30139);
-            if (c.coordSet)
-                add(30140);
-            // "Change subnet and UM number of all lifts in the house" has no command behind
-            // it, so it is not offered.
-        }
-        else if (settings)
-        {
-            if (groups && !c.inGroup)
-                add(29032);
-        }
-        else if (work)
-        {
-            if (c.coordSet)
-                add(30140);
-            add(30142);
-            if (!c.disGrad)
-            {
-                sep();
-                add(30118);
-            }
-        }
+        HomeItems(b, md, c, groups);
         break;
     case CNodeB::nodeLift:
-        if (admin)
-        {
-            add(30143);
-            if (groups && c.inGroup)
-                add(30146);
-            add(30147);
-            // The tree's command that deletes a lift: without it no menu would reach it.
-            add(30144);
-            if (groups && !c.inGroup)
-                add(29031);
-            add(30148);
-            add(30149);
-            sep();
-            add(30150);
-            add(30151);
-            if (c.direct)
-            {
-                sep();
-                add(30152);
-                add(30153);
-                add(30154);
-            }
-            sep();
-            add(30139);
-            if (c.coordSet)
-                add(30140);
-        }
-        else if (settings)
-        {
-            if (c.isCustom)
-                add(30145);
-            if (groups && !c.inGroup)
-                add(29031);
-            if (groups && c.inGroup)
-            {
-                add(30146);
-                sep();
-            }
-            if (c.right16)
-                add(30155);
-            if (c.right18)
-                add(30156);
-            if (c.right10)
-                add(30157);
-            add(30161);
-            if (c.right21)
-                add(30162);
-            if (c.coordSet)
-            {
-                sep();
-                add(30140);
-            }
-        }
+        if (md.admin)
+            LiftAdminItems(b, c, groups);
+        else if (md.settings)
+            LiftSettingsItems(b, c, groups);
         break;
     default:
         break;
     }
-    return m;
+    return b.m;
 }
 
 std::vector<int> CTreeMenu::Commands(const std::vector<CTreeMenuEntry>& items)

@@ -58,6 +58,13 @@ public:
     };
 
 private:
+    // The values of the user the fields start with, and the dialog's groups of controls:
+    // the name, password and comment; the notifications (for a user who is no
+    // administrator) with their hours and days.
+    void TakeUser(const CUserTeam& user);
+    void BuildIdentity(wxSizer* top);
+    void BuildNotify(wxSizer* top);
+    wxSizer* BuildNotifyTimes(wxWindow* box);
     void OnChange(wxCommandEvent& event);
     void OnChangeTypChatBot(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

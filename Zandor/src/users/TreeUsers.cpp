@@ -22,11 +22,6 @@ using TAVRCloud::RootA;
 
 namespace {
 
-constexpr int s_CodeRoot = -1;
-constexpr int s_CodeUsers = 1;
-constexpr int s_CodeGroups = 2;
-constexpr int s_CodeFolder = 3;
-
 bool IsType(const CNodeB* node, int type)
 {
     return node != nullptr && node->TypNode() == type;
@@ -250,124 +245,36 @@ bool CTreeUsers::ReInsertTree()
 int CTreeUsers::GetTypNode(wxTreeItemId item, CUserTeam*& user, CGroupTeam*& group, int& right,
                            CNodeTreeB*& profile, CAlertMsg*& rule, CAlertLift*& entry, int* image) const
 {
-    user = nullptr;
-    group = nullptr;
-    right = 0;
-    profile = nullptr;
-    rule = nullptr;
-    entry = nullptr;
-    if (!item.IsOk())
-        return nodeNone;
-    if (image != nullptr)
-        *image = GetItemImage(item);
-    // The item and its parents up to the top-level item, nearest first.
-    std::vector<wxTreeItemId> path;
-    for (wxTreeItemId it = item; it.IsOk();)
+    CItemHit hit;
+    int kind = nodeNone;
+    if (item.IsOk())
     {
-        const wxTreeItemId parent = GetItemParent(it);
-        if (!parent.IsOk())
-            return nodeNone;  // the hidden root itself
-        path.push_back(it);
-        if (Code(parent) == s_CodeRoot)
-            break;
-        it = parent;
+        if (image != nullptr)
+            *image = GetItemImage(item);
+        // The item and its parents up to the top-level item, nearest first.
+        std::vector<CItemStep> path;
+        for (wxTreeItemId it = item; it.IsOk();)
+        {
+            const wxTreeItemId parent = GetItemParent(it);
+            if (!parent.IsOk())
+            {
+                path.clear();  // the hidden root itself
+                break;
+            }
+            path.push_back({Code(it), Node(it)});
+            if (Code(parent) == s_CodeRoot)
+                break;
+            it = parent;
+        }
+        kind = ItemKind(path, hit);
     }
-    const size_t depth = path.size() - 1;
-    auto node = [&](size_t k) { return Node(path[k]); };
-    auto asUser = [&](size_t k) {
-        CNodeB* n = node(k);
-        return IsType(n, CNodeB::nodeUser) ? static_cast<CUserTeam*>(n) : nullptr;
-    };
-    auto asGroup = [&](size_t k) {
-        CNodeB* n = node(k);
-        return IsType(n, CNodeB::nodeGroupTeam) ? static_cast<CGroupTeam*>(n) : nullptr;
-    };
-    switch (Code(path.back()))
-    {
-    case s_CodeUsers:
-        switch (depth)
-        {
-        case 0:
-            return nodeUsers;
-        case 1:
-            user = asUser(0);
-            return user ? nodeUser : nodeNone;
-        case 2:
-            user = asUser(1);
-            if (Code(path[0]) == s_CodeFolder)
-                return nodeUserProfiles;
-            if ((group = asGroup(0)) != nullptr)
-                return nodeUserGroup;
-            if (IsType(node(0), CNodeB::nodeTabAlertMsg))
-                return nodeNotify;
-            return nodeNone;
-        case 3:
-            user = asUser(2);
-            if (Code(path[1]) == s_CodeFolder)
-            {
-                profile = dynamic_cast<CNodeTreeB*>(node(0));
-                return profile ? nodeUserProfile : nodeNone;
-            }
-            if ((group = asGroup(1)) != nullptr)
-            {
-                right = Code(path[0]);
-                return nodeUserGroupRight;
-            }
-            if (IsType(node(1), CNodeB::nodeTabAlertMsg) && IsType(node(0), CNodeB::nodeAlertMsg))
-            {
-                rule = static_cast<CAlertMsg*>(node(0));
-                return nodeRule;
-            }
-            return nodeNone;
-        case 4:
-            user = asUser(3);
-            if (!IsType(node(2), CNodeB::nodeTabAlertMsg) || Code(path[2]) == s_CodeFolder ||
-                !IsType(node(1), CNodeB::nodeAlertMsg))
-                return nodeNone;
-            rule = static_cast<CAlertMsg*>(node(1));
-            if (IsType(node(0), CNodeB::nodeAlertLift))
-            {
-                entry = static_cast<CAlertLift*>(node(0));
-                return nodeRuleLift;
-            }
-            if ((group = asGroup(0)) != nullptr)
-                return nodeRuleGroup;
-            return nodeNone;
-        default:
-            return nodeNone;
-        }
-    case s_CodeGroups:
-        switch (depth)
-        {
-        case 0:
-            return nodeGroups;
-        case 1:
-            group = asGroup(0);
-            return group ? nodeGroup : nodeNone;
-        case 2:
-            user = asUser(0);
-            group = asGroup(1);
-            return user && group ? nodeGroupUser : nodeNone;
-        case 3:
-            right = Code(path[0]);
-            user = asUser(1);
-            group = asGroup(2);
-            return user && group ? nodeGroupUserRight : nodeNone;
-        default:
-            return nodeNone;
-        }
-    case s_CodeFolder:
-        if (depth == 0)
-            return nodeCommonProfiles;
-        if (depth == 1)
-        {
-            profile = dynamic_cast<CNodeTreeB*>(node(0));
-            return profile ? nodeCommonProfile : nodeNone;
-        }
-        return nodeNone;
-    default:
-        return nodeNone;
-    }
+    user = hit.user;
+    group = hit.group;
+    right = hit.right;
+    profile = hit.profile;
+    rule = hit.rule;
+    entry = hit.entry;
+    return kind;
 }
 
 wxTreeItemId CTreeUsers::Child(const wxTreeItemId& parent,

@@ -809,4 +809,139 @@ void ParseNotifyEntry(const DBString& entry, DBString& numberText, DBString& nam
     number = static_cast<int>(std::wcstol(numberText.c_str(), nullptr, 10));
 }
 
+// ---------------------------------------------------------------------------------------
+// The tree's items
+
+namespace {
+
+// The way up of one item, read by its distance from the item (0: the item itself).
+struct CItemWay
+{
+    const std::vector<CItemStep>& path;
+
+    int Code(size_t k) const { return path[k].code; }
+    TAVRCloud::CNodeB* Node(size_t k) const { return path[k].node; }
+    bool Is(size_t k, int type) const { return Node(k) != nullptr && Node(k)->TypNode() == type; }
+    CUserTeam* User(size_t k) const
+    {
+        return Is(k, TAVRCloud::CNodeB::nodeUser) ? static_cast<CUserTeam*>(Node(k)) : nullptr;
+    }
+    CGroupTeam* Group(size_t k) const
+    {
+        return Is(k, TAVRCloud::CNodeB::nodeGroupTeam) ? static_cast<CGroupTeam*>(Node(k)) : nullptr;
+    }
+    CNodeTreeB* Profile(size_t k) const { return dynamic_cast<CNodeTreeB*>(Node(k)); }
+};
+
+// Under "Users": a user, its groups and their rights, its profiles, its notification rules
+// and each rule's lifts and groups.
+int UsersBranchKind(const CItemWay& w, size_t depth, CItemHit& hit)
+{
+    using TAVRCloud::CNodeB;
+    switch (depth)
+    {
+    case 0:
+        return nodeUsers;
+    case 1:
+        hit.user = w.User(0);
+        return hit.user ? nodeUser : nodeNone;
+    case 2:
+        hit.user = w.User(1);
+        if (w.Code(0) == s_CodeFolder)
+            return nodeUserProfiles;
+        if ((hit.group = w.Group(0)) != nullptr)
+            return nodeUserGroup;
+        if (w.Is(0, CNodeB::nodeTabAlertMsg))
+            return nodeNotify;
+        return nodeNone;
+    case 3:
+        hit.user = w.User(2);
+        if (w.Code(1) == s_CodeFolder)
+        {
+            hit.profile = w.Profile(0);
+            return hit.profile ? nodeUserProfile : nodeNone;
+        }
+        if ((hit.group = w.Group(1)) != nullptr)
+        {
+            hit.right = w.Code(0);
+            return nodeUserGroupRight;
+        }
+        if (w.Is(1, CNodeB::nodeTabAlertMsg) && w.Is(0, CNodeB::nodeAlertMsg))
+        {
+            hit.rule = static_cast<CAlertMsg*>(w.Node(0));
+            return nodeRule;
+        }
+        return nodeNone;
+    case 4:
+        hit.user = w.User(3);
+        if (!w.Is(2, CNodeB::nodeTabAlertMsg) || w.Code(2) == s_CodeFolder || !w.Is(1, CNodeB::nodeAlertMsg))
+            return nodeNone;
+        hit.rule = static_cast<CAlertMsg*>(w.Node(1));
+        if (w.Is(0, CNodeB::nodeAlertLift))
+        {
+            hit.entry = static_cast<CAlertLift*>(w.Node(0));
+            return nodeRuleLift;
+        }
+        if ((hit.group = w.Group(0)) != nullptr)
+            return nodeRuleGroup;
+        return nodeNone;
+    default:
+        return nodeNone;
+    }
+}
+
+// Under "Lift groups": a group, its users and their rights.
+int GroupsBranchKind(const CItemWay& w, size_t depth, CItemHit& hit)
+{
+    switch (depth)
+    {
+    case 0:
+        return nodeGroups;
+    case 1:
+        hit.group = w.Group(0);
+        return hit.group ? nodeGroup : nodeNone;
+    case 2:
+        hit.user = w.User(0);
+        hit.group = w.Group(1);
+        return hit.user && hit.group ? nodeGroupUser : nodeNone;
+    case 3:
+        hit.right = w.Code(0);
+        hit.user = w.User(1);
+        hit.group = w.Group(2);
+        return hit.user && hit.group ? nodeGroupUserRight : nodeNone;
+    default:
+        return nodeNone;
+    }
+}
+
+}  // namespace
+
+int ItemKind(const std::vector<CItemStep>& path, CItemHit& hit)
+{
+    hit = CItemHit{};
+    if (path.empty())
+        return nodeNone;
+    const CItemWay w{path};
+    const size_t depth = path.size() - 1;
+    switch (path.back().code)
+    {
+    case s_CodeUsers:
+        return UsersBranchKind(w, depth, hit);
+    case s_CodeGroups:
+        return GroupsBranchKind(w, depth, hit);
+    case s_CodeFolder:
+        // The team's common profiles.
+        if (depth == 0)
+            return nodeCommonProfiles;
+        if (depth == 1)
+        {
+            hit.profile = w.Profile(0);
+            return hit.profile ? nodeCommonProfile : nodeNone;
+        }
+        return nodeNone;
+    default:
+        return nodeNone;
+    }
+}
+
 }  // namespace users

@@ -167,17 +167,42 @@ DBString RuleLabel(const CAlertMsg& rule);
 int RuleIcon(const CAlertMsg& rule, bool own);
 
 // ---------------------------------------------------------------------------------------
-// The context menu
+// The tree's items
 
-struct CMenuContext
+// Codes of the items that show no node of their own: the hidden root, the two branches and
+// a folder of profiles. A node's item carries the largest int, a right's its number.
+constexpr int s_CodeRoot = -1;
+constexpr int s_CodeUsers = 1;
+constexpr int s_CodeGroups = 2;
+constexpr int s_CodeFolder = 3;
+
+// One item on the way from an item up to its top-level item: its code and its node.
+struct CItemStep
 {
-    int kind = nodeNone;
+    int code = 0;
+    TAVRCloud::CNodeB* node = nullptr;
+};
+// What an item stands for: the user, group, right, profile, rule and rule's lift it names.
+struct CItemHit
+{
     CUserTeam* user = nullptr;
     CGroupTeam* group = nullptr;
     int right = 0;
     CNodeTreeB* profile = nullptr;
     CAlertMsg* rule = nullptr;
     CAlertLift* entry = nullptr;
+};
+// The kind of an item (typNode) from its way up, the item first and the top-level item
+// last; nodeNone for a way no item of the tree has.
+int ItemKind(const std::vector<CItemStep>& path, CItemHit& hit);
+
+// ---------------------------------------------------------------------------------------
+// The context menu
+
+// The item the menu is for, with its kind and what the menu's labels and offers depend on.
+struct CMenuContext : CItemHit
+{
+    int kind = nodeNone;
     bool ruleInherited = false;  // the rule item shows an inherited rule
     int sortMode = 0;            // groups sorted: 1 by name, 0 by number
     bool groupHasUsers = false;  // the group's item has child items

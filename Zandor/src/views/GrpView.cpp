@@ -546,47 +546,9 @@ void CGrpView::OnMouseMove(wxMouseEvent& event)
 {
     const CPoint P{event.GetPosition().x, event.GetPosition().y};
     if (m_iconDrag && m_curIcon != nullptr)
-    {
-        ClrFocusRect();
-        if (P.x != m_last.x || P.y != m_last.y)
-        {
-            CGroupB* g = m_curIcon->Group();
-            CPoint& pt = m_curIcon->Point;
-            pt.x += P.x - m_last.x;
-            pt.y += P.y - m_last.y;
-            m_curIcon->m_Modify = true;
-            if (g != nullptr)
-            {
-                views::ApplyMargins(pt.x, pt.y, m_grpW, m_grpH, g->Rect.right - g->Rect.left,
-                                    g->Rect.bottom - g->Rect.top);
-                if (m_grid != 1)
-                {
-                    pt.x = views::SnapNearestDown(pt.x, m_grid);
-                    pt.y = views::SnapNearestDown(pt.y, m_grid);
-                }
-                if (m_curGroup != nullptr)
-                    Invalidate(m_curGroup->RealRect(), 0);
-            }
-        }
-        m_focusShown = true;
-        Invalidate(m_focus, 4, false);
-        SetCursor(wxCursor(wxCURSOR_SIZING));
-        m_last = P;
-        return;
-    }
+        return DragIcon(P);
     if (m_pendLift != nullptr || m_pendHome != nullptr || m_pendStreet != nullptr)
-    {
-        int width = m_grpW;
-        if (m_pendHome != nullptr)
-            width = CGroupPlace::RowWidth(m_pendHome, m_grpW);
-        else if (m_pendStreet != nullptr)
-            width = CGroupPlace::RowWidth(m_pendStreet, m_grpW);
-        ClrFocusRect();
-        m_focus = CRect(P.x, P.y, P.x + width, P.y + m_grpH);
-        SetFocusRect();
-        SetCursor(wxCursor(wxCURSOR_HAND));
-        return;
-    }
+        return ShowPendingPlace(P);
     if (m_rubberOn)
     {
         ClrFocusRect();
@@ -598,71 +560,9 @@ void CGrpView::OnMouseMove(wxMouseEvent& event)
         return;
     }
     if (m_moveSel)
-    {
-        if (!m_focusShown)
-        {
-            m_origin = P;
-            m_focusShown = true;
-            m_moveDx = m_moveDy = 0;
-        }
-        else if (m_curGroup != nullptr)
-        {
-            int dx = P.x - m_origin.x, dy = P.y - m_origin.y;
-            const CRect& gr = m_curGroup->Rect;
-            views::CorrDxDy(dx, dy, m_selExt, gr.right - gr.left, gr.bottom - gr.top);
-            if (dx != m_moveDx || dy != m_moveDy)
-            {
-                Invalidate(m_focus, 4, false);
-                m_moveDx = dx;
-                m_moveDy = dy;
-                const CRect real = m_curGroup->RealRect();
-                m_focus = CRect(real.left + m_selExt.left + dx, real.top + m_selExt.top + dy,
-                                real.left + m_selExt.right + dx, real.top + m_selExt.bottom + dy);
-                Invalidate(m_focus, 4, false);
-            }
-        }
-        m_last = P;
-        return;
-    }
+        return MoveSelection(P);
     if (m_frameDrag && m_curGroup != nullptr)
-    {
-        const int dx = P.x - m_last.x, dy = P.y - m_last.y;
-        CGroupB* parent = m_curGroup->ParentGroup();
-        const int W = parent != nullptr ? parent->Rect.right - parent->Rect.left : 0;
-        const int H = parent != nullptr ? parent->Rect.bottom - parent->Rect.top : 0;
-        CRect& r = m_curGroup->Rect;
-        ClrFocusRect();
-        if (m_zone == 2)
-        {
-            if (dx < 1 ? m_iconExt.right + 4 < (r.right + dx) - r.left : r.right + dx < W)
-                r.right += dx;
-            SetCursor(wxCursor(wxCURSOR_SIZEWE));
-        }
-        else if (m_zone == 3)
-        {
-            if (dy < 1 ? m_iconExt.bottom + 4 < (r.bottom + dy) - r.top : r.bottom + dy < H)
-                r.bottom += dy;
-            SetCursor(wxCursor(wxCURSOR_SIZENS));
-        }
-        else if (m_zone == 1)
-        {
-            if ((dx < 1 && r.left + dx >= 0) || (dx >= 1 && r.right + dx < W))
-            {
-                r.left += dx;
-                r.right += dx;
-            }
-            if ((dy < 1 && r.top + dy >= 0) || (dy >= 1 && r.bottom + dy < H))
-            {
-                r.top += dy;
-                r.bottom += dy;
-            }
-            SetCursor(wxCursor(wxCURSOR_CROSS));
-        }
-        m_focus = m_curGroup->RealRect();
-        SetFocusRect();
-        m_last = P;
-        return;
-    }
+        return DragGroupFrame(P);
     if (m_ctrl || (!Work() && event.ControlDown()))
     {
         SetCursor(wxCursor(wxCURSOR_CROSS));
@@ -676,6 +576,95 @@ void CGrpView::OnMouseMove(wxMouseEvent& event)
     case 4: SetCursor(wxCursor(wxCURSOR_SIZING)); break;
     default: SetCursor(wxCursor(wxCURSOR_ARROW)); break;
     }
+}
+
+void CGrpView::DragIcon(CPoint P)
+{
+    ClrFocusRect();
+    if (P.x != m_last.x || P.y != m_last.y)
+    {
+        CGroupB* g = m_curIcon->Group();
+        CPoint& pt = m_curIcon->Point;
+        pt.x += P.x - m_last.x;
+        pt.y += P.y - m_last.y;
+        m_curIcon->m_Modify = true;
+        if (g != nullptr)
+        {
+            views::ApplyMargins(pt.x, pt.y, m_grpW, m_grpH, g->Rect.right - g->Rect.left,
+                                g->Rect.bottom - g->Rect.top);
+            if (m_grid != 1)
+            {
+                pt.x = views::SnapNearestDown(pt.x, m_grid);
+                pt.y = views::SnapNearestDown(pt.y, m_grid);
+            }
+            if (m_curGroup != nullptr)
+                Invalidate(m_curGroup->RealRect(), 0);
+        }
+    }
+    m_focusShown = true;
+    Invalidate(m_focus, 4, false);
+    SetCursor(wxCursor(wxCURSOR_SIZING));
+    m_last = P;
+}
+
+void CGrpView::ShowPendingPlace(CPoint P)
+{
+    // A lift, a house or a street waiting to be placed: the frame of the row it will take.
+    int width = m_grpW;
+    if (m_pendHome != nullptr)
+        width = CGroupPlace::RowWidth(m_pendHome, m_grpW);
+    else if (m_pendStreet != nullptr)
+        width = CGroupPlace::RowWidth(m_pendStreet, m_grpW);
+    ClrFocusRect();
+    m_focus = CRect(P.x, P.y, P.x + width, P.y + m_grpH);
+    SetFocusRect();
+    SetCursor(wxCursor(wxCURSOR_HAND));
+}
+
+void CGrpView::MoveSelection(CPoint P)
+{
+    if (!m_focusShown)
+    {
+        m_origin = P;
+        m_focusShown = true;
+        m_moveDx = m_moveDy = 0;
+    }
+    else if (m_curGroup != nullptr)
+    {
+        int dx = P.x - m_origin.x, dy = P.y - m_origin.y;
+        const CRect& gr = m_curGroup->Rect;
+        views::CorrDxDy(dx, dy, m_selExt, gr.right - gr.left, gr.bottom - gr.top);
+        if (dx != m_moveDx || dy != m_moveDy)
+        {
+            Invalidate(m_focus, 4, false);
+            m_moveDx = dx;
+            m_moveDy = dy;
+            const CRect real = m_curGroup->RealRect();
+            m_focus = CRect(real.left + m_selExt.left + dx, real.top + m_selExt.top + dy,
+                            real.left + m_selExt.right + dx, real.top + m_selExt.bottom + dy);
+            Invalidate(m_focus, 4, false);
+        }
+    }
+    m_last = P;
+}
+
+void CGrpView::DragGroupFrame(CPoint P)
+{
+    const int dx = P.x - m_last.x, dy = P.y - m_last.y;
+    CGroupB* parent = m_curGroup->ParentGroup();
+    const int W = parent != nullptr ? parent->Rect.right - parent->Rect.left : 0;
+    const int H = parent != nullptr ? parent->Rect.bottom - parent->Rect.top : 0;
+    ClrFocusRect();
+    views::DragFrame(m_curGroup->Rect, m_zone, dx, dy, m_iconExt, W, H);
+    if (m_zone == 2)
+        SetCursor(wxCursor(wxCURSOR_SIZEWE));
+    else if (m_zone == 3)
+        SetCursor(wxCursor(wxCURSOR_SIZENS));
+    else if (m_zone == 1)
+        SetCursor(wxCursor(wxCURSOR_CROSS));
+    m_focus = m_curGroup->RealRect();
+    SetFocusRect();
+    m_last = P;
 }
 
 void CGrpView::PlaceLift(CPoint P)
@@ -1260,7 +1249,6 @@ void CGrpView::PlacingGroup(bool line)
 void CGrpView::OnGrpMenu(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    CPunct* punct = Room();
     CViewHost& host = CViewHost::Get();
     CGroupB* g = m_curGroup;
     switch (id)
@@ -1275,51 +1263,9 @@ void CGrpView::OnGrpMenu(wxCommandEvent& event)
         return;
     case 29013:
     case 29014:
-        if (g == nullptr)
-            return;
-        if (g->TotGroupSel() > 1)
-        {
-            try
-            {
-                if (id == 29013)
-                {
-                    const int y = g->MaxBottomSel();
-                    if (y >= 0)
-                        g->SetBottomSel(y);
-                }
-                else
-                {
-                    const int x = g->MinLeftSel();
-                    if (x >= 0)
-                        g->SetLeftSel(x);
-                }
-            }
-            catch (const ErrorXML& e)
-            {
-                LogError(e);
-            }
-        }
-        g->ClrGroupSel();
-        Refresh(true);
-        return;
     case 29015:
     case 29016:
-        if (g == nullptr)
-            return;
-        try
-        {
-            if (id == 29015)
-                g->DistrHoriz();
-            else
-                g->DistrVert();
-        }
-        catch (const ErrorXML& e)
-        {
-            LogError(e);
-        }
-        g->ClrGroupSel();
-        Refresh(true);
-        return;
+        return ArrangeSelection(id);
     case 29017:
         if (g != nullptr)
         {
@@ -1353,16 +1299,59 @@ void CGrpView::OnGrpMenu(wxCommandEvent& event)
     case 30001:
     case 30002:
     case 30003:
-        if (punct != nullptr)
-        {
-            if (id != 30003)
-                punct->TwoCol = id == 30002;
-            punct->SetTypViewLift(id == 30003 ? CPunctB::viewProviders : CPunctB::viewStreets);
-        }
-        host.RebuildFrame(this);
-        return;
     case 30004:
     case 30005:
+        return ChooseRoomView(id);
+    default:
+        break;
+    }
+    if (!LiftIconCommand(id))
+        event.Skip();
+}
+
+void CGrpView::ArrangeSelection(int id)
+{
+    // 29013 aligns the selected icons on the lowest bottom, 29014 on the leftmost left,
+    // 29015 and 29016 spread them evenly across and down.
+    CGroupB* g = m_curGroup;
+    if (g == nullptr)
+        return;
+    const bool align = id == 29013 || id == 29014;
+    if (!align || g->TotGroupSel() > 1)
+    {
+        try
+        {
+            if (id == 29013)
+            {
+                const int y = g->MaxBottomSel();
+                if (y >= 0)
+                    g->SetBottomSel(y);
+            }
+            else if (id == 29014)
+            {
+                const int x = g->MinLeftSel();
+                if (x >= 0)
+                    g->SetLeftSel(x);
+            }
+            else if (id == 29015)
+                g->DistrHoriz();
+            else
+                g->DistrVert();
+        }
+        catch (const ErrorXML& e)
+        {
+            LogError(e);
+        }
+    }
+    g->ClrGroupSel();
+    Refresh(true);
+}
+
+void CGrpView::ChooseRoomView(int id)
+{
+    CPunct* punct = Room();
+    if (id == 30004 || id == 30005)
+    {
         if (punct != nullptr)
         {
             if (id == 30004)
@@ -1372,9 +1361,18 @@ void CGrpView::OnGrpMenu(wxCommandEvent& event)
         }
         DrawBookMark(false);
         return;
-    default:
-        break;
     }
+    if (punct != nullptr)
+    {
+        if (id != 30003)
+            punct->TwoCol = id == 30002;
+        punct->SetTypViewLift(id == 30003 ? CPunctB::viewProviders : CPunctB::viewStreets);
+    }
+    CViewHost::Get().RebuildFrame(this);
+}
+
+bool CGrpView::LiftIconCommand(int id)
+{
     // Lift commands on the lift of the current icon.
     switch (id)
     {
@@ -1398,11 +1396,11 @@ void CGrpView::OnGrpMenu(wxCommandEvent& event)
     case 30160:
         break;
     default:
-        event.Skip();
-        return;
+        return false;
     }
     if (m_curIcon == nullptr || m_curIcon->Lift == nullptr)
-        return;
+        return true;
+    CViewHost& host = CViewHost::Get();
     CLift* lift = static_cast<CLift*>(m_curIcon->Lift);
     switch (id)
     {
@@ -1413,4 +1411,5 @@ void CGrpView::OnGrpMenu(wxCommandEvent& event)
     case 30160: break;
     default: host.LiftCommand(this, lift, id); break;
     }
+    return true;
 }

@@ -74,6 +74,17 @@ private:
     void Invalidate(const CRect& r, int grow, bool erase = true);
     void SetFocusRect();
     void ClrFocusRect();
+    // The steps of a mouse move: an icon dragged, the place of a node waiting to be placed,
+    // a selection moved, the current group's frame moved or stretched.
+    void DragIcon(TAVRCloud::CPoint P);
+    void ShowPendingPlace(TAVRCloud::CPoint P);
+    void MoveSelection(TAVRCloud::CPoint P);
+    void DragGroupFrame(TAVRCloud::CPoint P);
+    // Menu commands: the selection aligned or spread, the control room's view or its
+    // bookmark, and a lift command on the current icon's lift (false for any other id).
+    void ArrangeSelection(int id);
+    void ChooseRoomView(int id);
+    bool LiftIconCommand(int id);
     void DelFocusRect();
     void SetCaptureMouse();
     void SetReleaseMouse();

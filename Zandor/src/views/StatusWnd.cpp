@@ -643,21 +643,8 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     const wxSize size = GetClientSize();
     if (size.x < 1 || size.y < 1 || size.x > 16384 || size.y > 16384)
         return false;
-    if (m_back.surface == nullptr || m_back.size != size ||
-        cairo_surface_get_content(m_back.surface.get()) != cairo_surface_get_content(target))
-    {
-        m_back.surface.reset();
-        cairo_surface_t* s = cairo_surface_create_similar(target, cairo_surface_get_content(target), size.x, size.y);
-        if (s == nullptr || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
-        {
-            if (s != nullptr)
-                cairo_surface_destroy(s);
-            return false;
-        }
-        m_back.surface.reset(s);
-        m_back.size = size;
-        m_back.key = 0;
-    }
+    if (!SizeBack(target, size))
+        return false;
     // Nothing of the copy holds when what the streets look like may have changed. It is
     // made up where the paints need it, taking its background from the paint's surface,
     // which holds it in the region being painted.
@@ -675,6 +662,54 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     wxRegion redraw(update);
     redraw.Subtract(m_back.valid);
 
+    const std::vector<int> changed = DecideCells(update);
+    constexpr size_t s_ManyChanged = 256;
+    if (changed.size() > s_ManyChanged)
+        redraw = update;
+    else
+    {
+        wxRegion cells;
+        for (int n : changed)
+            cells.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
+        cells.Intersect(update);
+        redraw.Union(cells);
+    }
+    if (!redraw.IsEmpty())
+    {
+        DrawBack(cr, *gc, redraw);
+        m_back.valid.Union(update);
+        // A changed cell only partly in the region painted is drawn whole the next time.
+        for (int n : changed)
+            if (update.Contains(RectOf(m_cells[static_cast<size_t>(n)].rect)) != wxInRegion)
+                m_back.shows[static_cast<size_t>(n)].pic = -2;
+    }
+
+    CopyBack(cr, update, size);
+    return true;
+}
+
+bool StatusWnd::SizeBack(cairo_surface_t* target, const wxSize& size)
+{
+    // The copy is made anew, empty, when the window's size or the screen's content changed.
+    if (!(m_back.surface == nullptr || m_back.size != size ||
+          cairo_surface_get_content(m_back.surface.get()) != cairo_surface_get_content(target)))
+        return true;
+    m_back.surface.reset();
+    cairo_surface_t* s = cairo_surface_create_similar(target, cairo_surface_get_content(target), size.x, size.y);
+    if (s == nullptr || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    {
+        if (s != nullptr)
+            cairo_surface_destroy(s);
+        return false;
+    }
+    m_back.surface.reset(s);
+    m_back.size = size;
+    m_back.key = 0;
+    return true;
+}
+
+std::vector<int> StatusWnd::DecideCells(const wxRegion& update)
+{
     // The cells in the region being painted are decided (those of the streets it touches,
     // as when drawing in place); those whose pictures changed are drawn again in the copy.
     const wxRect box = update.GetBox();
@@ -706,27 +741,11 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
                 changed.push_back(n);
         }
     }
-    constexpr size_t s_ManyChanged = 256;
-    if (changed.size() > s_ManyChanged)
-        redraw = update;
-    else
-    {
-        wxRegion cells;
-        for (int n : changed)
-            cells.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
-        cells.Intersect(update);
-        redraw.Union(cells);
-    }
-    if (!redraw.IsEmpty())
-    {
-        DrawBack(cr, *gc, redraw);
-        m_back.valid.Union(update);
-        // A changed cell only partly in the region painted is drawn whole the next time.
-        for (int n : changed)
-            if (update.Contains(RectOf(m_cells[static_cast<size_t>(n)].rect)) != wxInRegion)
-                m_back.shows[static_cast<size_t>(n)].pic = -2;
-    }
+    return changed;
+}
 
+void StatusWnd::CopyBack(cairo_t* cr, const wxRegion& update, const wxSize& size)
+{
     // The region being painted below the bookmarks, copied where it is not background.
     // Only what the copy holds up to date is copied: the toolkit may let a paint draw
     // beyond the region it reports, and there the copy may hold nothing yet (black).
@@ -743,7 +762,6 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    return true;
 }
 
 void StatusWnd::DrawProviders(wxDC& dc)

@@ -288,6 +288,12 @@ private:
     BackStore m_back;
     unsigned m_layoutGen = 0;  // counts layouts and deleted lifts
     bool PaintFromBack(wxDC& dc);
+    // The steps of a paint from the copy: the copy sized to the window (false when it cannot
+    // be made), the cells of the painted region decided (those whose pictures changed), and
+    // the copy put on the screen where it holds the streets' ink.
+    bool SizeBack(cairo_surface_t* target, const wxSize& size);
+    std::vector<int> DecideCells(const wxRegion& update);
+    void CopyBack(cairo_t* cr, const wxRegion& update, const wxSize& size);
     uint64_t BackKey(cairo_t* cr) const;
     void DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion& clip);
     void BackInk();

@@ -313,6 +313,33 @@ void CorrDxDy(int& dx, int& dy, const CRect& e, int gw, int gh)
         dy = gh - e.bottom - 4;
 }
 
+void DragFrame(CRect& r, int zone, int dx, int dy, const CRect& iconExt, int gw, int gh)
+{
+    if (zone == 2)
+    {
+        if (dx < 1 ? iconExt.right + 4 < (r.right + dx) - r.left : r.right + dx < gw)
+            r.right += dx;
+    }
+    else if (zone == 3)
+    {
+        if (dy < 1 ? iconExt.bottom + 4 < (r.bottom + dy) - r.top : r.bottom + dy < gh)
+            r.bottom += dy;
+    }
+    else if (zone == 1)
+    {
+        if ((dx < 1 && r.left + dx >= 0) || (dx >= 1 && r.right + dx < gw))
+        {
+            r.left += dx;
+            r.right += dx;
+        }
+        if ((dy < 1 && r.top + dy >= 0) || (dy >= 1 && r.bottom + dy < gh))
+        {
+            r.top += dy;
+            r.bottom += dy;
+        }
+    }
+}
+
 int ZoneOf(const CRect& r, int x, int y, bool onOwnIcon)
 {
     if (onOwnIcon)

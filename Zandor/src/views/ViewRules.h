@@ -187,6 +187,11 @@ int SnapSymmetric(int v, int g);
 void ApplyMargins(int& x, int& y, int w, int h, int gw, int gh);
 // Clamps the displacement of a selection whose extent is `ext` inside a group of (gw, gh).
 void CorrDxDy(int& dx, int& dy, const CRect& ext, int gw, int gh);
+// Moves or stretches a group's rectangle r (relative to its parent of (gw, gh)) by a drag of
+// (dx, dy) that began in zone (ZoneOf): the right or the bottom edge stretches it, as long as
+// the icons' extent (iconExt) still fits with 4 pixels to spare, the inside moves it whole
+// along each axis that keeps it inside the parent.
+void DragFrame(CRect& r, int zone, int dx, int dy, const CRect& iconExt, int gw, int gh);
 // Zone of a point relative to the current group's real rectangle r: 0 none, 1 inside,
 // 2 right edge, 3 bottom edge, 4 an icon of the current group (onOwnIcon).
 int ZoneOf(const CRect& r, int x, int y, bool onOwnIcon);

@@ -412,66 +412,15 @@ void CRemoteSqlHalf::Execute(const Job& job)
             ReadAhead(job, oper);
         return;
     }
-    Fault fault;
-    int ms, every;
     Database db;
-    {
-        std::lock_guard lk(m_Mutex);
-        const bool applies = m_FaultKind == 0 || m_FaultKind == job.Kind;
-        fault = applies ? m_Fault : faultNone;
-        ms = m_FaultMs;
-        every = m_FaultEvery;
-        db = m_Db;
-    }
-    if (fault == faultSilent)
+    if (!SurviveFault(job, db))
         return;
-    if (fault == faultLate) {
-        // Still working: ExecuteAsk now and then until the answer is due.
-        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < due) {
-            {
-                std::unique_lock lk(m_Mutex);
-                m_Cond.wait_for(lk, std::chrono::milliseconds(every > 0 ? every : ms), [this] { return m_Stopping; });
-                if (m_Stopping)
-                    return;
-            }
-            if (every > 0) {
-                CMesDisp ex;
-                ex.Create_ExecuteAsk(job.Chan);
-                job.Session->SendMes(ex);
-            }
-        }
-    }
-    if (fault == faultRefuse) {
-        Answer(*job.Session, job.Chan, job.Kind, false, Utf16(DBString("refused by the stand-in (sqlfault)")));
-        return;
-    }
     if (job.Kind == CMesDisp::askSelect) {
         std::lock_guard lk(m_Mutex);
         m_LastRequest = job.Data;
     }
-    int canned = -1;
-    {
-        std::lock_guard lk(m_Mutex);
-        canned = m_CannedBytes;
-        if (canned >= 0 && job.Kind == CMesDisp::askSelect)
-            m_CannedLeft = m_CannedRows;
-    }
-    if (canned >= 0) {
-        std::vector<unsigned char> row;
-        if (job.Kind == CMesDisp::askGetSel) {
-            std::lock_guard lk(m_Mutex);
-            if (m_CannedLeft > 0) {
-                --m_CannedLeft;
-                for (int i = 0; i < canned; ++i)
-                    row.push_back(static_cast<unsigned char>(i % 251));
-                const unsigned number = static_cast<unsigned>(m_CannedRows - m_CannedLeft);
-                for (size_t i = 0; m_CannedNumbered && i < 4 && i < row.size(); ++i)
-                    row[i] = static_cast<unsigned char>(number >> (8 * i));
-            }
-        }
-        return Answer(*job.Session, job.Chan, job.Kind, true, row);
-    }
+    if (AnswerCanned(job))
+        return;
     SDBConnect* conn = nullptr;
     SDBOper* oper = nullptr;
     {
@@ -484,68 +433,142 @@ void CRemoteSqlHalf::Execute(const Job& job)
         conn = c.Conn.get();
         oper = c.Oper.get();
     }
+    AnswerFromDatabase(job, db, *conn, *oper);
+}
+
+bool CRemoteSqlHalf::SurviveFault(const Job& job, Database& db)
+{
+    Fault fault;
+    int ms, every;
+    {
+        std::lock_guard lk(m_Mutex);
+        const bool applies = m_FaultKind == 0 || m_FaultKind == job.Kind;
+        fault = applies ? m_Fault : faultNone;
+        ms = m_FaultMs;
+        every = m_FaultEvery;
+        db = m_Db;
+    }
+    if (fault == faultSilent)
+        return false;
+    if (fault == faultLate) {
+        // Still working: ExecuteAsk now and then until the answer is due.
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < due) {
+            {
+                std::unique_lock lk(m_Mutex);
+                m_Cond.wait_for(lk, std::chrono::milliseconds(every > 0 ? every : ms), [this] { return m_Stopping; });
+                if (m_Stopping)
+                    return false;
+            }
+            if (every > 0) {
+                CMesDisp ex;
+                ex.Create_ExecuteAsk(job.Chan);
+                job.Session->SendMes(ex);
+            }
+        }
+    }
+    if (fault == faultRefuse) {
+        Answer(*job.Session, job.Chan, job.Kind, false, Utf16(DBString("refused by the stand-in (sqlfault)")));
+        return false;
+    }
+    return true;
+}
+
+bool CRemoteSqlHalf::AnswerCanned(const Job& job)
+{
+    int canned = -1;
+    {
+        std::lock_guard lk(m_Mutex);
+        canned = m_CannedBytes;
+        if (canned >= 0 && job.Kind == CMesDisp::askSelect)
+            m_CannedLeft = m_CannedRows;
+    }
+    if (canned < 0)
+        return false;
+    std::vector<unsigned char> row;
+    if (job.Kind == CMesDisp::askGetSel) {
+        std::lock_guard lk(m_Mutex);
+        if (m_CannedLeft > 0) {
+            --m_CannedLeft;
+            for (int i = 0; i < canned; ++i)
+                row.push_back(static_cast<unsigned char>(i % 251));
+            const unsigned number = static_cast<unsigned>(m_CannedRows - m_CannedLeft);
+            for (size_t i = 0; m_CannedNumbered && i < 4 && i < row.size(); ++i)
+                row[i] = static_cast<unsigned char>(number >> (8 * i));
+        }
+    }
+    Answer(*job.Session, job.Chan, job.Kind, true, row);
+    return true;
+}
+
+void CRemoteSqlHalf::AnswerFromDatabase(const Job& job, const Database& db, SDBConnect& conn, SDBOper& oper)
+{
     auto error = [&](const DBString& fallback) {
-        const DBString t = conn->LastError().empty() ? fallback : conn->LastError();
+        const DBString t = conn.LastError().empty() ? fallback : conn.LastError();
         Answer(*job.Session, job.Chan, job.Kind, false, Utf16(t));
     };
     switch (job.Kind) {
     case CMesDisp::askOpenSQLConn:
-        if (!conn->IsOpen() && (db.Name.empty() || !conn->Open(db.Server.c_str(), db.User.c_str(), db.Password.c_str(),
-                                                               AppName().c_str(), L"dispserver", db.Name.c_str(),
-                                                               L"PostgreSQL Unicode")))
+        if (!conn.IsOpen() && (db.Name.empty() || !conn.Open(db.Server.c_str(), db.User.c_str(), db.Password.c_str(),
+                                                             AppName().c_str(), L"dispserver", db.Name.c_str(),
+                                                             L"PostgreSQL Unicode")))
             return error(L"the stand-in has no database");
         return Answer(*job.Session, job.Chan, job.Kind, true, {});
     case CMesDisp::askSelect:
         StopAhead(job);
         // A session that could not be reopened when it was lost is tried again now.
-        if (!conn->IsOpen() && !db.Name.empty())
-            conn->Open();
-        if (!conn->IsOpen())
+        if (!conn.IsOpen() && !db.Name.empty())
+            conn.Open();
+        if (!conn.IsOpen())
             return error(L"the channel is not open");
-        if (!oper->InitRemoteSel(job.Data.data(), static_cast<int>(job.Data.size())))
+        if (!oper.InitRemoteSel(job.Data.data(), static_cast<int>(job.Data.size())))
             return error(L"the select was refused");
         Answer(*job.Session, job.Chan, job.Kind, true, {});
-        return ReadAhead(job, oper);
-    case CMesDisp::askGetSel: {
-        // A row read ahead when there is one (it came after the receive thread looked),
-        // else the next row now; then reading ahead goes on.
-        std::vector<unsigned char> row;
-        int n = 0;
-        bool ahead = false, failed = false;
-        {
-            std::lock_guard lk(m_Mutex);
-            Channel& c = m_Channels[{job.Session, job.Chan}];
-            if (!c.Rows.empty()) {
-                row = std::move(c.Rows.front());
-                c.Rows.pop_front();
-                n = static_cast<int>(row.size());
-                ahead = true;
-            } else if (c.Failed) {
-                c.Failed = false;
-                failed = true;
-            } else if (c.Ended) {
-                ahead = true;  // nothing after the end
-            }
-        }
-        if (failed)
+        return ReadAhead(job, &oper);
+    case CMesDisp::askGetSel:
+        if (!AnswerNextRow(job, oper))
             return error(L"the row could not be read");
-        if (!ahead) {
-            row.resize(kBuf);
-            n = oper->GetRemoteSel(row.data(), kBuf);
-            if (n < 0)
-                return error(L"the row could not be read");
-            row.resize(static_cast<size_t>(n));
-        }
-        Answer(*job.Session, job.Chan, job.Kind, true, row);
-        if (n > 0)
-            ReadAhead(job, oper);
         return;
-    }
     case CMesDisp::askCancelSel:
         StopAhead(job);
-        oper->Cancel();
+        oper.Cancel();
         return Answer(*job.Session, job.Chan, job.Kind, true, {});
     default:
         return error(L"unknown request");
     }
+}
+
+bool CRemoteSqlHalf::AnswerNextRow(const Job& job, SDBOper& oper)
+{
+    // A row read ahead when there is one (it came after the receive thread looked),
+    // else the next row now; then reading ahead goes on.
+    std::vector<unsigned char> row;
+    int n = 0;
+    bool ahead = false;
+    {
+        std::lock_guard lk(m_Mutex);
+        Channel& c = m_Channels[{job.Session, job.Chan}];
+        if (!c.Rows.empty()) {
+            row = std::move(c.Rows.front());
+            c.Rows.pop_front();
+            n = static_cast<int>(row.size());
+            ahead = true;
+        } else if (c.Failed) {
+            c.Failed = false;
+            return false;
+        } else if (c.Ended) {
+            ahead = true;  // nothing after the end
+        }
+    }
+    if (!ahead) {
+        row.resize(kBuf);
+        n = oper.GetRemoteSel(row.data(), kBuf);
+        if (n < 0)
+            return false;
+        row.resize(static_cast<size_t>(n));
+    }
+    Answer(*job.Session, job.Chan, job.Kind, true, row);
+    if (n > 0)
+        ReadAhead(job, &oper);
+    return true;
 }

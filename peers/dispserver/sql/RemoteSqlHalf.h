@@ -108,6 +108,14 @@ private:
 
     void Run();
     void Execute(const Job& job);
+    // Plays the fault set for the job's kind; false when the job ends there (silent, refused,
+    // or the server stopped while it was late). Takes the database's settings.
+    bool SurviveFault(const Job& job, Database& db);
+    // Answers with the canned rows when they are set; false when they are not.
+    bool AnswerCanned(const Job& job);
+    void AnswerFromDatabase(const Job& job, const Database& db, SDBConnect& conn, SDBOper& oper);
+    // A fetch: a row read ahead or read now; false when it could not be read.
+    bool AnswerNextRow(const Job& job, SDBOper& oper);
     // Answers a fetch from the rows read ahead, or leaves it to the reader under way; false
     // when the worker is to answer it (the receive thread).
     bool AnswerAhead(CServerSession& s, int channel);

@@ -73,55 +73,15 @@ std::string CDispJournal::Execute(const std::string& word, const Args& a)
     std::lock_guard lk(m_Mutex);
     m_Enabled = true;
     if (word == "record")
-    {
-        Record r;
-        r.m_Lift = static_cast<int>(Num(a, "lift"));
-        r.m_Num = static_cast<int>(Num(a, "code"));
-        r.m_Flags = static_cast<int>(Num(a, "flags", 2));
-        r.m_Icon = static_cast<int>(Num(a, "icon", 0));
-        r.m_Key = static_cast<int>(Num(a, "key", 0));
-        r.m_Text = DBString(Str(a, "text"));
-        r.m_User = Str(a, "user");
-        r.m_Time = a.count("time") ? ReadTime(Str(a, "time"))
-                                   : DBTime::CurDateTime() - DBTimeSpan(static_cast<std::int64_t>(Num(a, "ago", 0)));
-        if (r.m_Time.IsEmpty())
-            return "ERR bad time";
-        r.m_Cod = m_Records.size() + 1;
-        m_Records.push_back(r);
-    }
-    else if (word == "records")
-    {
-        const int count = static_cast<int>(Num(a, "count"));
-        const int days = static_cast<int>(Num(a, "days", 7));
-        std::vector<int> lifts = List(a, "lifts");
-        if (lifts.empty())
-            lifts = m_Lifts;
-        if (lifts.empty() || days < 1)
-            return "ERR no lifts or days";
-        std::mt19937 random(static_cast<unsigned>(Num(a, "seed", 1)));
-        static const int codes[] = {0x94, 0x85, 0x90, 44, 1};
-        const DBTime now = DBTime::CurDateTime();
-        for (int i = 0; i < count; ++i)
-        {
-            Record r;
-            const int code = codes[random() % 5];
-            r.m_Num = code;
-            r.m_Lift = code == 1 ? 0 : lifts[random() % lifts.size()];
-            r.m_Flags = code == 44 ? 3 : code == 1 ? 1 : (random() % 3 == 0 ? 0 : 2);
-            r.m_Icon = code == 44 || code == 1 ? 11 : code == 0x94 ? 1 : code == 0x85 ? 6 : 9;
-            r.m_Text = DBString(GenText(code));
-            r.m_Time = now - DBTimeSpan(static_cast<std::int64_t>(random() % (static_cast<unsigned>(days) * 86400u)));
-            r.m_Cod = m_Records.size() + 1;
-            m_Records.push_back(r);
-        }
-        std::stable_sort(m_Records.begin(), m_Records.end(),
-                         [](const Record& x, const Record& y) { return x.m_Time.GetTime() < y.m_Time.GetTime(); });
-    }
-    else if (word == "owner")
+        return AddRecord(a);
+    if (word == "records")
+        return GenerateRecords(a);
+    if (word == "owner")
     {
         m_Owners[static_cast<int>(Num(a, "lift"))] = {DBString(Str(a, "owner")), DBString(Str(a, "mehan"))};
+        return "OK";
     }
-    else if (word == "journal")
+    if (word == "journal")
     {
         if (a.count("clear"))
             m_Records.clear();
@@ -132,48 +92,103 @@ std::string CDispJournal::Execute(const std::string& word, const Args& a)
         }
         return "OK records=" + std::to_string(m_Records.size()) + " queries=" + std::to_string(m_LogQueries.size());
     }
-    else if (word == "stat")
-    {
-        if (a.count("miss"))
-        {
-            const std::vector<int> v = List(a, "miss");
-            m_StatMiss = std::set<int>(v.begin(), v.end());
-        }
-        if (a.count("lift"))
-        {
-            const int lift = static_cast<int>(Num(a, "lift"));
-            const int period = static_cast<int>(Num(a, "period", 3600));
-            const int days = static_cast<int>(Num(a, "days", 3));
-            if (period < 1 || days < 0)
-                return "ERR bad period or days";
-            DBTime last = a.count("last") ? ReadTime(Str(a, "last")) : DBTime::CurDateTime();
-            if (last.IsEmpty())
-                return "ERR bad time";
-            Series s;
-            s.m_Period = period;
-            const std::int64_t span = static_cast<std::int64_t>(days) * 86400;
-            const std::int64_t n = span / period;
-            StatRecord sum;
-            // "none=1": the lift has statistics parameters but no record yet.
-            for (std::int64_t k = 0; k <= n && Num(a, "none", 0) == 0; ++k)
-            {
-                // The counters grow by a little every period, more by day than by night.
-                const DBTime t = last - DBTimeSpan((n - k) * period);
-                const int busy = 1 + static_cast<int>((k * 7 + lift) % 5) + (t.Hour() >= 7 && t.Hour() < 22 ? 3 : 0);
-                sum.m_Time = t;
-                sum.m_NumOnMain += busy;
-                sum.m_TimOnMain += 20 * busy;
-                sum.m_NumOnDoor += 2 * busy + 1;
-                sum.m_TimOnDoor += 8 * busy;
-                s.m_Records.push_back(sum);
-            }
-            m_Series[lift] = std::move(s);
-        }
-        return "OK queries=" + std::to_string(m_StatQueries.size());
-    }
-    else
-        return "ERR unknown command " + word;
+    if (word == "stat")
+        return SetStatistics(a);
+    return "ERR unknown command " + word;
+}
+
+std::string CDispJournal::AddRecord(const Args& a)
+{
+    Record r;
+    r.m_Lift = static_cast<int>(Num(a, "lift"));
+    r.m_Num = static_cast<int>(Num(a, "code"));
+    r.m_Flags = static_cast<int>(Num(a, "flags", 2));
+    r.m_Icon = static_cast<int>(Num(a, "icon", 0));
+    r.m_Key = static_cast<int>(Num(a, "key", 0));
+    r.m_Text = DBString(Str(a, "text"));
+    r.m_User = Str(a, "user");
+    r.m_Time = a.count("time") ? ReadTime(Str(a, "time"))
+                               : DBTime::CurDateTime() - DBTimeSpan(static_cast<std::int64_t>(Num(a, "ago", 0)));
+    if (r.m_Time.IsEmpty())
+        return "ERR bad time";
+    r.m_Cod = m_Records.size() + 1;
+    m_Records.push_back(r);
     return "OK";
+}
+
+std::string CDispJournal::GenerateRecords(const Args& a)
+{
+    const int count = static_cast<int>(Num(a, "count"));
+    const int days = static_cast<int>(Num(a, "days", 7));
+    std::vector<int> lifts = List(a, "lifts");
+    if (lifts.empty())
+        lifts = m_Lifts;
+    if (lifts.empty() || days < 1)
+        return "ERR no lifts or days";
+    std::mt19937 random(static_cast<unsigned>(Num(a, "seed", 1)));
+    static const int codes[] = {0x94, 0x85, 0x90, 44, 1};
+    const DBTime now = DBTime::CurDateTime();
+    for (int i = 0; i < count; ++i)
+    {
+        Record r;
+        const int code = codes[random() % 5];
+        r.m_Num = code;
+        r.m_Lift = code == 1 ? 0 : lifts[random() % lifts.size()];
+        r.m_Flags = code == 44 ? 3 : code == 1 ? 1 : (random() % 3 == 0 ? 0 : 2);
+        r.m_Icon = code == 44 || code == 1 ? 11 : code == 0x94 ? 1 : code == 0x85 ? 6 : 9;
+        r.m_Text = DBString(GenText(code));
+        r.m_Time = now - DBTimeSpan(static_cast<std::int64_t>(random() % (static_cast<unsigned>(days) * 86400u)));
+        r.m_Cod = m_Records.size() + 1;
+        m_Records.push_back(r);
+    }
+    std::stable_sort(m_Records.begin(), m_Records.end(),
+                     [](const Record& x, const Record& y) { return x.m_Time.GetTime() < y.m_Time.GetTime(); });
+    return "OK";
+}
+
+std::string CDispJournal::SetStatistics(const Args& a)
+{
+    if (a.count("miss"))
+    {
+        const std::vector<int> v = List(a, "miss");
+        m_StatMiss = std::set<int>(v.begin(), v.end());
+    }
+    if (a.count("lift"))
+    {
+        const int lift = static_cast<int>(Num(a, "lift"));
+        const int period = static_cast<int>(Num(a, "period", 3600));
+        const int days = static_cast<int>(Num(a, "days", 3));
+        if (period < 1 || days < 0)
+            return "ERR bad period or days";
+        DBTime last = a.count("last") ? ReadTime(Str(a, "last")) : DBTime::CurDateTime();
+        if (last.IsEmpty())
+            return "ERR bad time";
+        // "none=1": the lift has statistics parameters but no record yet.
+        m_Series[lift] = MakeSeries(lift, period, days, last, Num(a, "none", 0) != 0);
+    }
+    return "OK queries=" + std::to_string(m_StatQueries.size());
+}
+
+CDispJournal::Series CDispJournal::MakeSeries(int lift, int period, int days, const DBTime& last, bool empty)
+{
+    Series s;
+    s.m_Period = period;
+    const std::int64_t span = static_cast<std::int64_t>(days) * 86400;
+    const std::int64_t n = span / period;
+    StatRecord sum;
+    for (std::int64_t k = 0; k <= n && !empty; ++k)
+    {
+        // The counters grow by a little every period, more by day than by night.
+        const DBTime t = last - DBTimeSpan((n - k) * period);
+        const int busy = 1 + static_cast<int>((k * 7 + lift) % 5) + (t.Hour() >= 7 && t.Hour() < 22 ? 3 : 0);
+        sum.m_Time = t;
+        sum.m_NumOnMain += busy;
+        sum.m_TimOnMain += 20 * busy;
+        sum.m_NumOnDoor += 2 * busy + 1;
+        sum.m_TimOnDoor += 8 * busy;
+        s.m_Records.push_back(sum);
+    }
+    return s;
 }
 
 void CDispJournal::SetLifts(const std::vector<int>& lifts)

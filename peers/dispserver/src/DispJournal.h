@@ -109,6 +109,13 @@ private:
         std::vector<StatRecord> m_Records;
     };
     bool Matches(const Record& r, const LogQuery& q) const;
+    using Args = std::map<std::string, std::string>;
+    // The commands, under the journal's lock.
+    std::string AddRecord(const Args& a);
+    std::string GenerateRecords(const Args& a);
+    std::string SetStatistics(const Args& a);
+    // A lift's drive counters every period over the days up to last (none when empty).
+    static Series MakeSeries(int lift, int period, int days, const DBTime& last, bool empty);
 
     std::mutex m_Mutex;
     bool m_Enabled = false;

@@ -422,6 +422,72 @@ void CServerSession::AnswerTCPData(const DBGUID& guid, int kind, int size, int e
     Answer(a);
 }
 
+DispRoute RouteOf(int type)
+{
+    switch (type) {
+    case CMesDisp::mesGetParCfg:
+    case CMesDisp::mesReConnect:
+    case CMesDisp::mesGetGroupErr:
+    case CMesDisp::mesChangeUser:
+        return DispRoute::Login;
+    case CMesDisp::mesOpenScanState:
+    case CMesDisp::mesGetNextState:
+    case CMesDisp::mesGetStateCar:
+    case CMesDisp::mesGetTypLU:
+        return DispRoute::Scan;
+    case CMesDisp::mesGetParamStatict:
+    case CMesDisp::mesGetStatLUNode:
+    case CMesDisp::mesOpenLog:
+    case CMesDisp::mesGetEventLog:
+    case CMesDisp::mesOpenStatist:
+    case CMesDisp::mesGetStatist:
+    case CMesDisp::mesOpenErr:
+    case CMesDisp::mesGetErr:
+        return DispRoute::Journal;
+    case CMesDisp::mesTCPData:
+    case CMesDisp::mesGetConfig:
+    case CMesDisp::mesGetProfil:
+    case CMesDisp::mesAcceptStruct:
+    case CMesDisp::mesAcceptProfil:
+    case CMesDisp::mesStruct:
+    case CMesDisp::mesProfil:
+        return DispRoute::Transfer;
+    case CMesDisp::mesCloseLink:
+    case CMesDisp::mesTimeAndGUID:
+    case CMesDisp::mesRefresh:
+    case CMesDisp::mesRefreshLU:
+    case CMesDisp::mesSubscMsg:
+        return DispRoute::Link;
+    case CMesDisp::mesSelSaveVoice:
+    case CMesDisp::mesGetSaveVoice:
+    case CMesDisp::mesVoice:
+        return DispRoute::Voice;
+    case CMesDisp::mesSubscDial:
+    case CMesDisp::mesCleanErr:
+    case CMesDisp::mesMngOutput:
+    case CMesDisp::mesGradOff:
+    case CMesDisp::mesSuspend:
+        return DispRoute::Dialog;
+    case CMesDisp::mesAcceptSQLAsk:
+    case CMesDisp::mesFragSQLAsk:
+    case CMesDisp::mesGetSQLAnsw:
+        return DispRoute::Sql;
+    // Recorded only: commands the tests look for.
+    case CMesDisp::mesTestGGS:
+    case CMesDisp::mesSendMsg:
+    case CMesDisp::mesCloseLog:
+    case CMesDisp::mesCloseStatist:
+    case CMesDisp::mesCloseErr:
+    case CMesDisp::mesStateErr:
+    case CMesDisp::mesNotif:
+        return DispRoute::Recorded;
+    case CMesDisp::mesEvent:
+        return DispRoute::Event;
+    default:
+        return DispRoute::Unexpected;
+    }
+}
+
 void CServerSession::HandleMessage(CMesDisp& mes)
 {
     const int type = mes.TypMes();
@@ -429,20 +495,62 @@ void CServerSession::HandleMessage(CMesDisp& mes)
     CDispScenario sc = m_Server->ScenarioLight();
     if (std::find(sc.m_Silent.begin(), sc.m_Silent.end(), type) != sc.m_Silent.end())
         return;
-    CMesDisp a;
-    int x = 0, y = 0, z = 0;
-    DBString s;
-    DBTime t1, t2;
-    auto bad = [&] {
+    bool parsed = true;
+    switch (RouteOf(type)) {
+    case DispRoute::Login:
+        parsed = AnswerLogin(type, mes, sc);
+        break;
+    case DispRoute::Scan:
+        parsed = AnswerScan(type, mes, sc);
+        break;
+    case DispRoute::Journal:
+        parsed = AnswerJournal(type, mes, sc);
+        break;
+    case DispRoute::Transfer:
+        parsed = AnswerTransfer(type, mes, sc);
+        break;
+    case DispRoute::Link:
+        parsed = AnswerLink(type, mes);
+        break;
+    case DispRoute::Voice:
+        parsed = AnswerVoice(type, mes);
+        break;
+    case DispRoute::Dialog:
+        return HandleDialog(type, mes);
+    case DispRoute::Sql:
+        if (m_Server->m_SqlHalf != nullptr)
+            return m_Server->m_SqlHalf->Handle(*this, mes);
+        m_Server->Log("remote SQL without a database: message " + std::to_string(type) + " dropped");
+        return;
+    case DispRoute::Recorded:
+        return;
+    case DispRoute::Event:
+        // A console's journal record (an operator message): kept with its login.
+        m_Server->Journal().Add(mes, m_UserLogin.ToStr());
+        return;
+    case DispRoute::Unexpected: {
+        const char* name = CMesDisp::TypeName(type);
+        m_Server->Log("unexpected message " + std::string(name ? name : "?") + " (" + std::to_string(type) +
+                      ") dropped");
+        return;
+    }
+    }
+    if (!parsed) {
         const char* name = CMesDisp::TypeName(type);
         m_Server->Log("bad message " + std::string(name ? name : "?") + " (" + std::to_string(type) + ", " +
                       std::to_string(mes.Len()) + " bytes) dropped");
-    };
+    }
+}
+
+bool CServerSession::AnswerLogin(int type, CMesDisp& mes, CDispScenario& sc)
+{
+    CMesDisp a;
+    int x = 0;
     switch (type) {
-    case CMesDisp::mesGetParCfg:
-    {
+    case CMesDisp::mesGetParCfg: {
+        DBString s;
         if (!mes.Parse_GetParCfgEx(s, x))
-            return bad();
+            return false;
         int flags = sc.m_Flags;
         for (const auto& u : sc.m_Users)
             if (u.m_Prefix + u.m_Login == m_UserLogin && u.m_Flags >= 0)
@@ -463,32 +571,64 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         // The count of lifts travels in 16 bits: a larger team is told by its low 16 bits,
         // and the console lets the structure's checksum decide.
         a.Create_ParCfg(lifts & 0xFFFF, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
-        return Answer(a);
+        break;
     }
     case CMesDisp::mesReConnect:
         a.Create_ParReConnect(sc.m_ReNumber, sc.m_ReNumber2, static_cast<int>(sc.m_ReList.size()),
                               sc.m_ReList.data());
-        return Answer(a);
+        break;
     case CMesDisp::mesGetGroupErr:
         if (!mes.Parse_GetGroupErr(x))
-            return bad();
+            return false;
         a.Create_GroupErr(x, sc.m_GroupErr.count(x) ? sc.m_GroupErr[x] : 0);
-        return Answer(a);
-    case CMesDisp::mesAcceptSQLAsk:
-    case CMesDisp::mesFragSQLAsk:
-    case CMesDisp::mesGetSQLAnsw:
-        if (m_Server->m_SqlHalf != nullptr)
-            return m_Server->m_SqlHalf->Handle(*this, mes);
-        m_Server->Log("remote SQL without a database: message " + std::to_string(type) + " dropped");
-        return;
+        break;
+    case CMesDisp::mesChangeUser: {
+        unsigned char block[255];
+        int n = 0;
+        if (!mes.Parse_ChangeUser(n, block, sizeof(block)))
+            return false;
+        a.Create_ResChangeUser(ChangeUserProven(sc, block, n) ? 0 : 1);
+        break;
+    }
+    default:
+        return true;
+    }
+    Answer(a);
+    return true;
+}
+
+bool CServerSession::ChangeUserProven(const CDispScenario& sc, const unsigned char* block, int n)
+{
+    // The proof is one enciphered block that deciphers, with the key of the new
+    // credentials, to a packet holding one empty placeholder.
+    for (const auto& u : sc.m_Users) {
+        DBString digest = u.m_Password.Md5Hash();
+        CIdeaKey key;
+        key.Set2(u.m_Login.c_str(), u.m_Text.c_str(), digest.c_str(), Mask());
+        CIdeaCtx ctx;
+        ctx.Key(key.m_Key);
+        CPackDisp p;
+        p.Decoding(block, n, &ctx);
+        static const unsigned char plain[8] = {0x06, 0x00, 0x00, 0x10, 0x02, 0x00, 0xE0, 0xA8};
+        if (p.IsValid() && std::memcmp(p.Data(), plain, 8) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CServerSession::AnswerScan(int type, CMesDisp& mes, CDispScenario& sc)
+{
+    CMesDisp a;
+    int x = 0;
+    switch (type) {
     case CMesDisp::mesOpenScanState:
         if (!mes.Parse_OpenScanState(x))
-            return bad();
+            return false;
         m_ScanPos[x] = 0;
-        return;
+        return true;
     case CMesDisp::mesGetNextState: {
         if (!mes.Parse_GetNextState(x))
-            return bad();
+            return false;
         auto& list = sc.m_NextStates[x];
         CDispLift live;
         if (list.empty() && m_Server->Lift(x, live)) {
@@ -504,21 +644,45 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             const auto& st = list[pos++];
             a.Create_NextState(x, pos >= list.size() ? 1 : 0, st.m_Bit, st.m_Group, st.m_Name.c_str());
         }
-        return Answer(a);
+        break;
     }
     case CMesDisp::mesGetStateCar:
         if (!mes.Parse_GetStateCar(x))
-            return bad();
+            return false;
         a.Create_StateCar(x, sc.m_StateCar[x].c_str(), DBTime(2026, 1, 2, 3, 4, 5), DBTime());
-        return Answer(a);
+        break;
     case CMesDisp::mesGetTypLU:
         if (!mes.Parse_GetTypLU(x))
-            return bad();
+            return false;
         a.Create_TypLU(x, sc.m_TypLU[x].c_str());
-        return Answer(a);
+        break;
+    default:
+        return true;
+    }
+    Answer(a);
+    return true;
+}
+
+bool CServerSession::AnswerJournal(int type, CMesDisp& mes, CDispScenario& sc)
+{
+    switch (type) {
+    case CMesDisp::mesOpenLog:
+        return AnswerOpenLog(mes, sc);
+    case CMesDisp::mesGetEventLog:
+        return AnswerEventLog(mes);
+    case CMesDisp::mesGetStatist:
+    case CMesDisp::mesGetErr:
+        return AnswerRecords(type, mes, sc);
+    default:
+        break;
+    }
+    CMesDisp a;
+    int x = 0, y = 0, z = 0;
+    DBTime t1, t2;
+    switch (type) {
     case CMesDisp::mesGetParamStatict: {
         if (!mes.Parse_GetParamStatict(x))
-            return bad();
+            return false;
         DBTime last;
         double period = 0;
         if (m_Server->Journal().Param(x, last, period))
@@ -526,182 +690,171 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         else
             a.Create_ParamStatict(x, DBTime(2026, 1, 1, 0, 0, 0),
                                   sc.m_StatInterval.count(x) ? sc.m_StatInterval[x] : 60.0);
-        return Answer(a);
+        break;
     }
     case CMesDisp::mesGetStatLUNode: {
         if (!mes.Parse_GetStatLUNode(x, y, z))
-            return bad();
+            return false;
         std::vector<int> v = sc.m_StatLUNode[{x, y}];
         v.resize(7, 0);
         a.Create_StatLUNode(x, y, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
-        return Answer(a);
-    }
-    case CMesDisp::mesOpenLog: {
-        DBString s2, s3;
-        int n1 = 0, n2 = 0, sel = 0, val = 0, n3 = 0;
-        if (!mes.Parse_OpenLog(t1, t2, x, n1, n2, sel, val, n3, s, s2, s3))
-            return bad();
-        if (m_Server->Journal().LogEnabled()) {
-            CDispJournal::LogQuery q;
-            q.m_From = t1;
-            q.m_To = t2;
-            q.m_Lift = x;
-            q.m_Mask = n1;
-            q.m_Value = n2;
-            q.m_Code = sel;
-            q.m_Reserved = val;
-            q.m_Key = n3;
-            q.m_Owner = s;
-            q.m_Mehan = s2;
-            q.m_Substring = s3;
-            q.m_Session = m_UserLogin.ToStr();
-            // A real server selects only from the journals of the lifts the user may see.
-            q.m_Sees = m_Server->Visibility(m_UserLogin);
-            const int count = m_Server->Journal().OpenLog(q);
-            a.Create_StateOpenLog(sc.m_LogResult, sc.m_LogResult == 0 ? count : 0);
-        } else {
-            a.Create_StateOpenLog(sc.m_LogResult, sc.m_LogCount);
-        }
-        return Answer(a);
-    }
-    case CMesDisp::mesGetEventLog: {
-        if (!mes.Parse_GetEventLog(x))
-            return bad();
-        if (m_Server->Journal().LogEnabled()) {
-            if (m_Server->Journal().EventLog(m_UserLogin.ToStr(), x, a))
-                Answer(a);
-            return;
-        }
-        CSostDev sost;
-        DBString name;
-        name.Format(L"Event %d", x);
-        a.Create_Event(x, 1000ULL + static_cast<unsigned>(x), 100 + x, DBTime(2026, 3, 1, 12, 0, x % 60), 1, 6, 2,
-                       3, 4, 5, sost, name.c_str());
-        return Answer(a);
+        break;
     }
     case CMesDisp::mesOpenStatist:
         if (!mes.Parse_OpenStatist(x, t1, t2))
-            return bad();
+            return false;
         if (m_Server->Journal().HasSeries(x)) {
             const int count = m_Server->Journal().OpenStat(m_UserLogin.ToStr(), x, t1, t2);
             a.Create_StateOpenStatist(sc.m_StatResult, sc.m_StatResult == 0 ? count : 0);
         } else {
             a.Create_StateOpenStatist(sc.m_StatResult, sc.m_StatCount);
         }
-        return Answer(a);
-    case CMesDisp::mesGetStatist: {
-        if (!mes.Parse_GetStatist(x, y))
-            return bad();
-        if (m_Server->Journal().HasSeries(y)) {
-            for (const CMesDisp& r : m_Server->Journal().GetStat(m_UserLogin.ToStr(), x, y))
-                Answer(r);
-            return;
-        }
-        int from = x == 0 ? 1 : x, to = x == 0 ? sc.m_StatCount : x;
-        for (int r = from; r <= to; ++r) {
-            a.Create_Statist(r, y, 0, DBTime(2026, 2, 1, 0, 0, r % 60), 10 * r, 20 * r, 30 * r, 40 * r);
-            Answer(a);
-        }
-        return;
-    }
+        break;
     case CMesDisp::mesOpenErr:
         if (!mes.Parse_OpenErr(x, t1, t2))
-            return bad();
+            return false;
         a.Create_StateOpenErr(sc.m_ErrResult, sc.m_ErrCount);
-        return Answer(a);
-    case CMesDisp::mesGetErr: {
-        if (!mes.Parse_GetErr(x, y))
-            return bad();
-        int from = x == 0 ? 1 : x, to = x == 0 ? sc.m_ErrCount : x;
-        for (int r = from; r <= to; ++r) {
+        break;
+    default:
+        return true;
+    }
+    Answer(a);
+    return true;
+}
+
+bool CServerSession::AnswerOpenLog(CMesDisp& mes, const CDispScenario& sc)
+{
+    CMesDisp a;
+    DBTime t1, t2;
+    DBString s, s2, s3;
+    int x = 0, n1 = 0, n2 = 0, sel = 0, val = 0, n3 = 0;
+    if (!mes.Parse_OpenLog(t1, t2, x, n1, n2, sel, val, n3, s, s2, s3))
+        return false;
+    if (m_Server->Journal().LogEnabled()) {
+        CDispJournal::LogQuery q;
+        q.m_From = t1;
+        q.m_To = t2;
+        q.m_Lift = x;
+        q.m_Mask = n1;
+        q.m_Value = n2;
+        q.m_Code = sel;
+        q.m_Reserved = val;
+        q.m_Key = n3;
+        q.m_Owner = s;
+        q.m_Mehan = s2;
+        q.m_Substring = s3;
+        q.m_Session = m_UserLogin.ToStr();
+        // A real server selects only from the journals of the lifts the user may see.
+        q.m_Sees = m_Server->Visibility(m_UserLogin);
+        const int count = m_Server->Journal().OpenLog(q);
+        a.Create_StateOpenLog(sc.m_LogResult, sc.m_LogResult == 0 ? count : 0);
+    } else {
+        a.Create_StateOpenLog(sc.m_LogResult, sc.m_LogCount);
+    }
+    Answer(a);
+    return true;
+}
+
+bool CServerSession::AnswerEventLog(CMesDisp& mes)
+{
+    CMesDisp a;
+    int x = 0;
+    if (!mes.Parse_GetEventLog(x))
+        return false;
+    if (m_Server->Journal().LogEnabled()) {
+        if (m_Server->Journal().EventLog(m_UserLogin.ToStr(), x, a))
+            Answer(a);
+        return true;
+    }
+    CSostDev sost;
+    DBString name;
+    name.Format(L"Event %d", x);
+    a.Create_Event(x, 1000ULL + static_cast<unsigned>(x), 100 + x, DBTime(2026, 3, 1, 12, 0, x % 60), 1, 6, 2, 3,
+                   4, 5, sost, name.c_str());
+    Answer(a);
+    return true;
+}
+
+bool CServerSession::AnswerRecords(int type, CMesDisp& mes, const CDispScenario& sc)
+{
+    CMesDisp a;
+    int x = 0, y = 0;
+    const bool stat = type == CMesDisp::mesGetStatist;
+    if (stat ? !mes.Parse_GetStatist(x, y) : !mes.Parse_GetErr(x, y))
+        return false;
+    if (stat && m_Server->Journal().HasSeries(y)) {
+        for (const CMesDisp& r : m_Server->Journal().GetStat(m_UserLogin.ToStr(), x, y))
+            Answer(r);
+        return true;
+    }
+    // Record 0 asks for every record the scenario's count names, one answer each.
+    const int count = stat ? sc.m_StatCount : sc.m_ErrCount;
+    const int from = x == 0 ? 1 : x, to = x == 0 ? count : x;
+    for (int r = from; r <= to; ++r) {
+        if (stat) {
+            a.Create_Statist(r, y, 0, DBTime(2026, 2, 1, 0, 0, r % 60), 10 * r, 20 * r, 30 * r, 40 * r);
+        } else {
             unsigned char data[3] = {static_cast<unsigned char>(r), 0xAB, 0xCD};
             a.Create_Err(r, y, 7, 8, DBTime(2026, 2, 2, 0, 0, r % 60), 3, data);
-            Answer(a);
         }
-        return;
+        Answer(a);
     }
-    case CMesDisp::mesChangeUser: {
-        unsigned char block[255];
-        int n = 0;
-        if (!mes.Parse_ChangeUser(n, block, sizeof(block)))
-            return bad();
-        // The proof is one enciphered block that deciphers, with the key of the new
-        // credentials, to a packet holding one empty placeholder.
-        int result = 1;
-        for (const auto& u : sc.m_Users) {
-            DBString digest = u.m_Password.Md5Hash();
-            CIdeaKey key;
-            key.Set2(u.m_Login.c_str(), u.m_Text.c_str(), digest.c_str(), Mask());
-            CIdeaCtx ctx;
-            ctx.Key(key.m_Key);
-            CPackDisp p;
-            p.Decoding(block, n, &ctx);
-            static const unsigned char plain[8] = {0x06, 0x00, 0x00, 0x10, 0x02, 0x00, 0xE0, 0xA8};
-            if (p.IsValid() && std::memcmp(p.Data(), plain, 8) == 0) {
-                result = 0;
-                break;
-            }
-        }
-        a.Create_ResChangeUser(result);
-        return Answer(a);
-    }
+    return true;
+}
+
+bool CServerSession::AnswerTransfer(int type, CMesDisp& mes, const CDispScenario& sc)
+{
+    CMesDisp a;
+    int x = 0, y = 0;
+    DBString s;
+    switch (type) {
     case CMesDisp::mesTCPData: {
         DBGUID guid;
         CMesDisp::typTCPData kind;
         if (!mes.Parse_TCPData(guid, kind, x, y))
-            return bad();
+            return false;
         if (sc.m_TCPFixed) {
             a.Create_ConfTCPData(guid, sc.m_TCPResult, sc.m_TCPNumber);
-            return Answer(a);
+            Answer(a);
+        } else {
+            AnswerTCPData(guid, kind, x, y);
         }
-        return AnswerTCPData(guid, kind, x, y);
+        return true;
     }
     case CMesDisp::mesGetConfig:
         if (!mes.Parse_GetConfig(x))
-            return bad();
-        if (x < 1)
-            return SendConfigParts();
-        if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), x) == sc.m_ConfigNoRepeat.end()) {
-            JoinConfigFeeder();
-            DBString fresh;
-            if (m_ConfigCount == 0)
-                m_Server->StructureFor(m_UserLogin, fresh);
-            const DBString& text = m_ConfigCount == 0 ? fresh : m_ConfigText;
-            const int n = CountParts(text.size());
-            if (RefuseConfigOverLimit(n))
-                return;
-            if (x <= n && a.Create_Config(x, n, Part(text, x).c_str()))
-                Answer(a);
-        }
-        return;
+            return false;
+        AnswerConfigPart(x, sc);
+        return true;
     case CMesDisp::mesGetProfil: {
         if (!mes.Parse_GetProfil(x))
-            return bad();
+            return false;
         std::vector<DBString> parts = CutParts(m_Server->Scenario().m_Profile);
         for (int i = 1; i <= static_cast<int>(parts.size()); ++i)
             if ((x < 1 || x == i) && a.Create_Profil(i, parts[i - 1].c_str()))
                 Answer(a);
-        return;
+        return true;
     }
     case CMesDisp::mesAcceptStruct:
     case CMesDisp::mesAcceptProfil:
         if (type == CMesDisp::mesAcceptStruct ? !mes.Parse_AcceptStruct(x) : !mes.Parse_AcceptProfil(x, y))
-            return bad();
+            return false;
         if (x < 1 || x > s_MaxParts)
-            return bad();
+            return false;
         m_UpStruct = type == CMesDisp::mesAcceptStruct;
         m_UpParts = x;
         m_UpProfile = y;
         m_UpReceived.clear();
         m_UpStruct ? a.Create_GetStruct(0) : a.Create_GetProfil(0);
-        return Answer(a);
+        Answer(a);
+        return true;
     case CMesDisp::mesStruct:
     case CMesDisp::mesProfil: {
         bool isStruct = type == CMesDisp::mesStruct;
         if (isStruct ? !mes.Parse_Struct(x, s) : !mes.Parse_Profil(x, s))
-            return bad();
+            return false;
         if (m_UpParts == 0 || isStruct != m_UpStruct || x < 1 || x > m_UpParts)
-            return bad();
+            return false;
         m_UpReceived[x] = s;
         if (static_cast<int>(m_UpReceived.size()) == m_UpParts) {
             DBString text;
@@ -712,85 +865,103 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             isStruct ? a.Create_StructAccepted(sc.m_StructResult) : a.Create_ProfilProcessed(sc.m_ProfilResult);
             Answer(a);
         }
-        return;
+        return true;
     }
+    default:
+        return true;
+    }
+}
+
+void CServerSession::AnswerConfigPart(int part, const CDispScenario& sc)
+{
+    if (part < 1)
+        return SendConfigParts();
+    if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), part) != sc.m_ConfigNoRepeat.end())
+        return;
+    JoinConfigFeeder();
+    DBString fresh;
+    if (m_ConfigCount == 0)
+        m_Server->StructureFor(m_UserLogin, fresh);
+    const DBString& text = m_ConfigCount == 0 ? fresh : m_ConfigText;
+    const int n = CountParts(text.size());
+    if (RefuseConfigOverLimit(n))
+        return;
+    CMesDisp a;
+    if (part <= n && a.Create_Config(part, n, Part(text, part).c_str()))
+        Answer(a);
+}
+
+bool CServerSession::AnswerLink(int type, CMesDisp& mes)
+{
+    int x = 0, y = 0;
+    switch (type) {
     case CMesDisp::mesCloseLink:
         // The client has ended the link: nothing more is sent or repeated to it.
         ++m_CloseLinks;
         m_Closed = true;
         StopSendOnly();
-        return;
+        return true;
     case CMesDisp::mesTimeAndGUID: {
         long time = 0;
         DBGUID guid;
-        if (!mes.Parse_TimeAndGUID(time, guid))
-            return bad();
-        return;
+        return mes.Parse_TimeAndGUID(time, guid);
     }
     case CMesDisp::mesRefresh:
         if (!mes.Parse_Refresh())
-            return bad();
-        return SendRefresh();
+            return false;
+        SendRefresh();
+        return true;
     case CMesDisp::mesRefreshLU: {
         if (!mes.Parse_RefreshLU(x))
-            return bad();
+            return false;
         CDispLift l;
         if (m_Server->Lift(x, l)) {
             unsigned char st[16];
             int n = l.m_Sost.GetData(st, sizeof(st));
+            CMesDisp a;
             if (a.Create_Notif(5, x, n, st))
                 Answer(a);
             Answer(CDispServer::IconNotif(l));
         }
-        return;
+        return true;
     }
     case CMesDisp::mesSubscMsg: {
         if (!mes.Parse_SubscMsg(x, y))
-            return bad();
+            return false;
         std::lock_guard lk(m_SubscMutex);
         if (y)
             m_Subsc.insert(x);
         else
             m_Subsc.erase(x);
-        return;
+        return true;
     }
+    default:
+        return true;
+    }
+}
+
+bool CServerSession::AnswerVoice(int type, CMesDisp& mes)
+{
+    DBTime t1, t2;
+    int x = 0, y = 0;
+    switch (type) {
     case CMesDisp::mesSelSaveVoice:
         if (!mes.Parse_SelSaveVoice(t1, t2, x, y))
-            return bad();
-        return m_Server->Voice().OnSelSaveVoice(this, t1, t2, x);
+            return false;
+        m_Server->Voice().OnSelSaveVoice(this, t1, t2, x);
+        return true;
     case CMesDisp::mesGetSaveVoice: {
         u8 purpose = 0;
         if (!mes.Parse_GetSaveVoice(x, purpose))
-            return bad();
-        return m_Server->Voice().OnGetSaveVoice(this, x, purpose);
+            return false;
+        m_Server->Voice().OnGetSaveVoice(this, x, purpose);
+        return true;
     }
     case CMesDisp::mesVoice:
-        return m_Server->Voice().OnVoice(this, mes);
-    case CMesDisp::mesSubscDial:
-    case CMesDisp::mesCleanErr:
-    case CMesDisp::mesMngOutput:
-    case CMesDisp::mesGradOff:
-    case CMesDisp::mesSuspend:
-        return HandleDialog(type, mes);
-    // Recorded only: commands the tests look for.
-    case CMesDisp::mesTestGGS:
-    case CMesDisp::mesSendMsg:
-    case CMesDisp::mesCloseLog:
-    case CMesDisp::mesCloseStatist:
-    case CMesDisp::mesCloseErr:
-    case CMesDisp::mesStateErr:
-    case CMesDisp::mesNotif:
-        return;
-    case CMesDisp::mesEvent:
-        // A console's journal record (an operator message): kept with its login.
-        m_Server->Journal().Add(mes, m_UserLogin.ToStr());
-        return;
-    default: {
-        const char* name = CMesDisp::TypeName(type);
-        m_Server->Log("unexpected message " + std::string(name ? name : "?") + " (" + std::to_string(type) +
-                      ") dropped");
-        return;
-    }
+        m_Server->Voice().OnVoice(this, mes);
+        return true;
+    default:
+        return true;
     }
 }
 
@@ -1989,6 +2160,526 @@ bool CDispServer::LoadScenario(const std::string& path, std::string& error)
     return true;
 }
 
+// The scenario commands: one handler a word, each answering "OK ..." or "ERR ...".
+struct CScriptCommands
+{
+    using Handler = std::string (*)(CDispServer& s, const Command& c, const std::string& line);
+
+    // A file's whole text, or false when it cannot be read.
+    static bool ReadWhole(const std::string& path, std::string& text)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        return true;
+    }
+
+    // ---- the timeline and random activity
+
+    static std::string At(CDispServer& s, const Command&, const std::string& line)
+    {
+        // "at <seconds> <command ...>": a line of the timeline.
+        std::istringstream in(line);
+        std::string word, when;
+        in >> word >> when;
+        std::string rest;
+        std::getline(in, rest);
+        size_t first = rest.find_first_not_of(" \t");
+        if (when.empty() || first == std::string::npos)
+            return "ERR at needs a time and a command";
+        double t = std::stod(when);
+        if (t < 0)
+            return "ERR negative time";
+        s.Change([&](CDispScenario& sc) { sc.m_Timeline.push_back({t, rest.substr(first)}); });
+        return "OK";
+    }
+    static std::string Repeat(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_RepeatPeriod = std::stod(c.Str("period", "0")); });
+        return "OK";
+    }
+    static std::string Auto(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_AutoInterval = std::stod(c.Str("interval", "0"));
+            sc.m_AutoSeed = static_cast<unsigned>(c.Num("seed", sc.m_AutoSeed));
+        });
+        return "OK";
+    }
+
+    // ---- the structure and the lifts' live state
+
+    static std::string Gen(CDispServer& s, const Command& c, const std::string&)
+    {
+        CGenSpec g;
+        g.m_Teams = static_cast<int>(c.Num("teams", 1));
+        g.m_Rooms = static_cast<int>(c.Num("rooms", g.m_Teams));
+        g.m_Streets = static_cast<int>(c.Num("streets", g.m_Rooms));
+        g.m_Houses = static_cast<int>(c.Num("houses", g.m_Streets));
+        g.m_Lifts = static_cast<int>(c.Num("lifts", g.m_Houses));
+        g.m_Groups = static_cast<int>(c.Num("groups", 1));
+        if (c.Has("guids") && !GenGuidsByName(c.Str("guids"), g.m_Guids))
+            return "ERR guids must be ends, random, head, tail or prefix";
+        std::string why;
+        if (!s.Generate(g, why))
+            return "ERR " + why;
+        CDispScenario sc = s.ScenarioLight();
+        return "OK lifts=" + std::to_string(g.m_Lifts) + " first=" + std::to_string(s_GenFirstLift) +
+               " crc=" + std::to_string(sc.m_Crc);
+    }
+    static std::string Status(CDispServer& s, const Command& c, const std::string&)
+    {
+        std::string text = c.Str("text");
+        if (c.Has("file") && !ReadWhole(c.Str("file"), text))
+            return "ERR cannot read " + c.Str("file");
+        s.Change([&](CDispScenario& sc) { sc.m_StatusDoc = DBString(text); });
+        return "OK";
+    }
+    static std::string Lift(CDispServer& s, const Command& c, const std::string&)
+    {
+        // Sets a lift's state silently; consoles see it at their next Refresh.
+        int id = static_cast<int>(c.Num("id"));
+        std::lock_guard lk(s.m_Mutex);
+        auto it = s.m_Lifts.find(id);
+        if (it == s.m_Lifts.end())
+            return "ERR unknown lift " + std::to_string(id);
+        CDispLift& l = it->second;
+        l.m_Icon = static_cast<int>(c.Num("icon", l.m_Icon));
+        l.m_Quality = static_cast<int>(c.Num("quality", l.m_Quality));
+        l.m_Floors = static_cast<int>(c.Num("floors", l.m_Floors));
+        l.m_Floor = static_cast<int>(c.Num("floor", l.m_Floor));
+        if (l.m_Icon < 0 || l.m_Icon > 12 || l.m_Floor < 1 || l.m_Floors < 1 || l.m_Floor > 63 || l.m_Floors > 63)
+            return "ERR value out of range";
+        if (c.Has("sost")) {
+            std::vector<unsigned char> b = FromHex(c.Str("sost"));
+            if (!l.m_Sost.SetData(b.data(), static_cast<int>(b.size())))
+                return "ERR bad state bytes";
+        }
+        return "OK";
+    }
+    static std::string Icon(CDispServer& s, const Command& c, const std::string&)
+    {
+        const std::string& w = c.m_Word;
+        int icon = w == "call" ? 1 : w == "clear" ? 0 : static_cast<int>(c.Num("icon", 2));
+        if (!s.SetLiftIcon(static_cast<int>(c.Num("lift")), icon, c.Text("text")))
+            return "ERR unknown lift or icon";
+        return "OK";
+    }
+    static std::string Move(CDispServer& s, const Command& c, const std::string&)
+    {
+        if (!s.MoveLift(static_cast<int>(c.Num("lift")), static_cast<int>(c.Num("floor"))))
+            return "ERR unknown lift or floor";
+        return "OK";
+    }
+    static std::string Lifts(CDispServer& s, const Command&, const std::string&)
+    {
+        int calls = 0, faults = 0, n = 0;
+        for (const auto& l : s.Lifts()) {
+            ++n;
+            calls += l.m_Icon == 1;
+            faults += l.m_Icon >= 2 && l.m_Icon <= 10;
+        }
+        return "OK lifts=" + std::to_string(n) + " calls=" + std::to_string(calls) +
+               " faults=" + std::to_string(faults);
+    }
+    static std::string Uploads(CDispServer& s, const Command&, const std::string&)
+    {
+        int number = 0;
+        DBString profile = s.UploadedProfile(number);
+        return "OK struct=" + std::to_string(s.UploadedStruct().size()) + " profile=" + std::to_string(number) +
+               " profilechars=" + std::to_string(profile.size());
+    }
+    static std::string Output(CDispServer& s, const Command& c, const std::string&)
+    {
+        if (!s.SetOutput(static_cast<int>(c.Num("lift")), static_cast<int>(c.Num("out", 1)), c.Num("on", 1) != 0))
+            return "ERR unknown lift";
+        return "OK";
+    }
+
+    // ---- faults of the link and the data channel
+
+    static std::string DataFault(CDispServer& s, const Command& c, const std::string&)
+    {
+        std::string mode = c.Str("mode", "none");
+        int m = mode == "none" ? 0 : mode == "short" ? 1 : mode == "length" ? 2 : mode == "silent" ? 3 : -1;
+        if (m < 0)
+            return "ERR unknown mode " + mode;
+        s.Change([&](CDispScenario& sc) {
+            sc.m_DataMode = m;
+            sc.m_DataValue = static_cast<int>(c.Num("bytes", c.Num("value", 0)));
+        });
+        return "OK";
+    }
+    static std::string Fault(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_LossOut = static_cast<int>(c.Num("loss", sc.m_LossOut));
+            sc.m_DupOut = static_cast<int>(c.Num("dup", sc.m_DupOut));
+            sc.m_LossIn = static_cast<int>(c.Num("inloss", sc.m_LossIn));
+            sc.m_DupIn = static_cast<int>(c.Num("indup", sc.m_DupIn));
+            sc.m_DelayMs = static_cast<int>(c.Num("delay", sc.m_DelayMs));
+            sc.m_HoldMs = static_cast<int>(c.Num("hold", sc.m_HoldMs));
+            sc.m_Mute = c.Num("mute", sc.m_Mute) != 0;
+            if (c.Has("seed")) {
+                sc.m_Seed = static_cast<unsigned>(c.Num("seed"));
+                s.m_Random.seed(sc.m_Seed);
+            }
+        });
+        return "OK";
+    }
+    static std::string Silent(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_Silent = c.List("types"); });
+        return "OK";
+    }
+
+    // ---- the voice
+
+    static std::string SaveVoice(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_SaveVoiceCount = static_cast<int>(c.Num("count")); });
+        s.m_Voice->SetGeneratedTalks(static_cast<int>(c.Num("count")));
+        return "OK";
+    }
+    static std::string Voice(CDispServer& s, const Command& c, const std::string&)
+    {
+        const std::string mode = c.Str("mode", "tone");
+        int m = mode == "tone" ? CDispVoice::modeTone : mode == "echo" ? CDispVoice::modeEcho
+                : mode == "silent" ? CDispVoice::modeSilent : mode == "busy" ? CDispVoice::modeBusy : -1;
+        if (m < 0)
+            return "ERR unknown mode " + mode;
+        s.m_Voice->SetMode(m, c.Num("mixed", 0) != 0);
+        return "OK";
+    }
+    static std::string Talks(CDispServer& s, const Command&, const std::string&)
+    {
+        return "OK talks=" + std::to_string(s.m_Voice->Talks()) + " received=" +
+               std::to_string(s.m_Voice->Received().size()) + " sent=" + std::to_string(s.m_Voice->Sent());
+    }
+
+    // ---- what the server answers
+
+    static std::string User(CDispServer& s, const Command& c, const std::string&)
+    {
+        CDispScenario::User u{c.Text("login"), c.Text("password"), c.Text("text")};
+        u.m_Prefix = c.Text("prefix");
+        u.m_Utf8 = c.Num("utf8", 0) != 0;
+        u.m_Rooms = c.List("rooms");
+        for (int room : u.m_Rooms)
+            if (room < 1 || room > 31)
+                return "ERR rooms are numbered 1 to 31";
+        if (c.Has("flags"))
+            u.m_Flags = static_cast<int>(c.Num("flags"));
+        else if (c.Num("admin", 0) != 0)
+            u.m_Flags = 1;
+        s.Change([&](CDispScenario& sc) { sc.m_Users.push_back(u); });
+        return "OK";
+    }
+    static std::string ParCfg(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_Lifts = static_cast<int>(c.Num("lifts", sc.m_Lifts));
+            sc.m_Crc = static_cast<unsigned>(c.Num("crc", sc.m_Crc));
+            sc.m_Flags = static_cast<int>(c.Num("flags", sc.m_Flags));
+            sc.m_Bias = static_cast<int>(c.Num("bias", sc.m_Bias));
+            if (c.Has("list"))
+                sc.m_List = c.List("list");
+        });
+        return "OK";
+    }
+    static std::string ReConnect(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_ReNumber = static_cast<int>(c.Num("number"));
+            sc.m_ReNumber2 = static_cast<int>(c.Num("number2"));
+            sc.m_ReList = c.List("list");
+        });
+        return "OK";
+    }
+    static std::string Config(CDispServer& s, const Command& c, const std::string&)
+    {
+        std::string text = c.Str("text");
+        if (c.Has("file") && !ReadWhole(c.Str("file"), text))
+            return "ERR cannot read " + c.Str("file");
+        s.Change([&](CDispScenario& sc) {
+            if (c.Has("text") || c.Has("file"))
+                sc.m_Config = DBString(text);
+            if (c.Has("order"))
+                sc.m_ConfigOrder = c.List("order");
+            if (c.Has("norepeat"))
+                sc.m_ConfigNoRepeat = c.List("norepeat");
+        });
+        return "OK";
+    }
+    static std::string Profile(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_Profile = c.Text("text"); });
+        return "OK";
+    }
+    static std::string Group(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_GroupErr[static_cast<int>(c.Num("id"))] = static_cast<int>(c.Num("state"));
+        });
+        return "OK";
+    }
+    static std::string NextState(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_NextStates[static_cast<int>(c.Num("lift"))].push_back(
+                {static_cast<int>(c.Num("bit")), static_cast<int>(c.Num("group")), c.Text("name")});
+        });
+        return "OK";
+    }
+    static std::string StateCar(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_StateCar[static_cast<int>(c.Num("lift"))] = c.Text("text"); });
+        return "OK";
+    }
+    static std::string TypLU(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) { sc.m_TypLU[static_cast<int>(c.Num("lift"))] = c.Text("text"); });
+        return "OK";
+    }
+    static std::string ParamStat(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_StatInterval[static_cast<int>(c.Num("lift"))] = std::stod(c.Str("interval", "60"));
+        });
+        return "OK";
+    }
+    static std::string StatLUNode(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_StatLUNode[{static_cast<int>(c.Num("node")), static_cast<int>(c.Num("selector"))}] =
+                c.List("values");
+        });
+        return "OK";
+    }
+    static std::string Journal(CDispServer& s, const Command& c, const std::string&)
+    {
+        return s.m_Journal->Execute(c.m_Word, c.m_Args);
+    }
+    static std::string OpenResult(CDispServer& s, const Command& c, const std::string&)
+    {
+        const std::string& w = c.m_Word;
+        s.Change([&](CDispScenario& sc) {
+            int& r = w == "openlog" ? sc.m_LogResult : w == "openstatist" ? sc.m_StatResult : sc.m_ErrResult;
+            int& n = w == "openlog" ? sc.m_LogCount : w == "openstatist" ? sc.m_StatCount : sc.m_ErrCount;
+            r = static_cast<int>(c.Num("result"));
+            n = static_cast<int>(c.Num("count"));
+        });
+        return "OK";
+    }
+    static std::string Verdict(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_StructResult = static_cast<int>(c.Num("struct", sc.m_StructResult));
+            sc.m_ProfilResult = static_cast<int>(c.Num("profil", sc.m_ProfilResult));
+        });
+        return "OK";
+    }
+    static std::string TCPData(CDispServer& s, const Command& c, const std::string&)
+    {
+        s.Change([&](CDispScenario& sc) {
+            sc.m_TCPFixed = c.Num("auto", 0) == 0;
+            sc.m_TCPResult = static_cast<int>(c.Num("result"));
+            sc.m_TCPNumber = static_cast<int>(c.Num("number"));
+        });
+        return "OK";
+    }
+
+    // ---- pushes to the consoles
+
+    static std::string Push(CDispServer& s, const Command& c, const std::string&)
+    {
+        static const std::map<std::string, Handler> pushes = {
+            {"event", PushEvent},       {"configcheck", PushConfigCheck}, {"refusal", PushRefusal},
+            {"openlink", PushOpenLink}, {"msg", PushMsg},                 {"notif", PushNotif},
+            {"closelink", PushBare},    {"execution", PushBare},          {"config", PushConfig},
+            {"wrongkey", PushWrongKey},
+        };
+        const std::string what = c.Str("what");
+        auto it = pushes.find(what);
+        if (it == pushes.end())
+            return "ERR unknown push " + what;
+        return it->second(s, c, what);
+    }
+    static std::string Pushed(int n) { return "OK " + std::to_string(n); }
+    static std::string PushEvent(CDispServer& s, const Command& c, const std::string&)
+    {
+        unsigned long long cod = static_cast<unsigned long long>(c.Num("cod"));
+        if (cod == 0) {
+            std::lock_guard lk(s.m_Mutex);
+            cod = ++s.m_EventCounter;
+        }
+        return Pushed(s.PushEvent(static_cast<int>(c.Num("lift")), c.Text("name").c_str(), cod));
+    }
+    static std::string PushConfigCheck(CDispServer& s, const Command& c, const std::string&)
+    {
+        // Notif 3: the checksum as its code, the lift count and the 23 right masks.
+        CDispScenario sc = s.ScenarioLight();
+        std::vector<unsigned char> data;
+        int lifts = static_cast<int>(c.Num("lifts", sc.m_Lifts));
+        data.push_back(static_cast<unsigned char>(lifts & 0xFF));
+        data.push_back(static_cast<unsigned char>((lifts >> 8) & 0xFF));
+        std::vector<int> list = sc.m_List;
+        list.resize(23, 0);
+        for (int v : list)
+            for (int b = 0; b < 4; ++b)
+                data.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> (8 * b)));
+        CMesDisp m;
+        m.Create_Notif(3, static_cast<int>(c.Num("crc", sc.m_Crc)), static_cast<int>(data.size()), data.data());
+        return Pushed(s.PushMessage(m, c.Text("login")));
+    }
+    static std::string PushRefusal(CDispServer& s, const Command& c, const std::string&)
+    {
+        // Notif 14: the server refuses the connection; reason 1 carries a UTF-8 text.
+        std::string text = c.Str("text");
+        CMesDisp m;
+        if (!m.Create_Notif(14, static_cast<int>(c.Num("reason", 1)), static_cast<int>(text.size()),
+                            reinterpret_cast<const unsigned char*>(text.data())))
+            return "ERR refusal text too long";
+        return Pushed(s.PushMessage(m, c.Text("login")));
+    }
+    static std::string PushOpenLink(CDispServer& s, const Command& c, const std::string&)
+    {
+        std::vector<int> list = c.List("list");
+        if (list.empty())
+            list = s.ScenarioLight().m_List;
+        // Three leading words, then the table the console keeps.
+        std::vector<unsigned> values{0, 1, 2};
+        values.insert(values.end(), list.begin(), list.end());
+        CMesDisp m;
+        if (!m.Create_OpenLinkEx(static_cast<int>(values.size()), values.data(), 0, 0))
+            return "ERR too many values";
+        return Pushed(s.PushMessage(m, c.Text("login")));
+    }
+    static std::string PushMsg(CDispServer& s, const Command& c, const std::string&)
+    {
+        int lift = static_cast<int>(c.Num("lift"));
+        std::vector<unsigned char> data = FromHex(c.Str("data"));
+        CMesDisp m;
+        if (!m.Create_Msg(lift, static_cast<int>(data.size()), data.data()))
+            return "ERR msg too long";
+        // Only to the consoles that subscribed to the lift.
+        std::vector<CServerSession*> targets;
+        {
+            std::lock_guard lk(s.m_Mutex);
+            for (auto& [key, sess] : s.m_Sessions)
+                if (!sess->m_Closed && sess->Subscriptions().count(lift) &&
+                    (!s.m_Lifts.count(lift) || (s.m_Lifts[lift].m_Access & s.ReachLocked(sess->Login())) != 0))
+                    targets.push_back(sess.get());
+        }
+        for (CServerSession* t : targets)
+            t->SendMes(m);
+        return Pushed(static_cast<int>(targets.size()));
+    }
+    static std::string PushNotif(CDispServer& s, const Command& c, const std::string&)
+    {
+        std::vector<unsigned char> data = FromHex(c.Str("data"));
+        CMesDisp m;
+        if (!m.Create_Notif(static_cast<int>(c.Num("typ")), static_cast<int>(c.Num("cod")),
+                            static_cast<int>(data.size()), data.data()))
+            return "ERR notif too long";
+        // The code of a lift's notification names the lift.
+        return Pushed(s.PushMessage(m, {}, static_cast<int>(c.Num("cod"))));
+    }
+    static std::string PushBare(CDispServer& s, const Command&, const std::string& what)
+    {
+        CMesDisp m;
+        if (what == "closelink")
+            m.Create_CloseLink();
+        else
+            m.Create_Execution();
+        return Pushed(s.PushMessage(m));
+    }
+    static std::string PushConfig(CDispServer& s, const Command& c, const std::string&)
+    {
+        CMesDisp m;
+        if (!m.Create_Config(static_cast<int>(c.Num("part")), static_cast<int>(c.Num("parts")), c.Text("text").c_str()))
+            return "ERR config part too long";
+        return Pushed(s.PushMessage(m));
+    }
+    static std::string PushWrongKey(CDispServer& s, const Command&, const std::string&)
+    {
+        return Pushed(s.PushWrongKey());
+    }
+
+    // ---- questions and the end
+
+    static std::string Stats(CDispServer& s, const Command&, const std::string&)
+    {
+        return "OK sessions=" + std::to_string(s.Sessions()) + " received=" + std::to_string(s.Received().size());
+    }
+    static std::string Count(CDispServer& s, const Command& c, const std::string&)
+    {
+        return "OK " + std::to_string(s.CountReceived(static_cast<int>(c.Num("type"))));
+    }
+    static std::string Quit(CDispServer& s, const Command&, const std::string&)
+    {
+        std::lock_guard lk(s.m_QuitMutex);
+        s.m_Quit = true;
+        s.m_QuitCond.notify_all();
+        return "OK";
+    }
+
+    static Handler Find(const std::string& word)
+    {
+        static const std::map<std::string, Handler> table = {
+            {"at", At},
+            {"repeat", Repeat},
+            {"auto", Auto},
+            {"gen", Gen},
+            {"status", Status},
+            {"lift", Lift},
+            {"call", Icon},
+            {"alarm", Icon},
+            {"clear", Icon},
+            {"move", Move},
+            {"lifts", Lifts},
+            {"uploads", Uploads},
+            {"output", Output},
+            {"datafault", DataFault},
+            {"fault", Fault},
+            {"silent", Silent},
+            {"savevoice", SaveVoice},
+            {"voice", Voice},
+            {"talks", Talks},
+            {"user", User},
+            {"parcfg", ParCfg},
+            {"reconnect", ReConnect},
+            {"config", Config},
+            {"profile", Profile},
+            {"group", Group},
+            {"nextstate", NextState},
+            {"statecar", StateCar},
+            {"typlu", TypLU},
+            {"paramstat", ParamStat},
+            {"statlunode", StatLUNode},
+            {"record", Journal},
+            {"records", Journal},
+            {"owner", Journal},
+            {"journal", Journal},
+            {"stat", Journal},
+            {"openlog", OpenResult},
+            {"openstatist", OpenResult},
+            {"openerr", OpenResult},
+            {"verdict", Verdict},
+            {"tcpdata", TCPData},
+            {"push", Push},
+            {"stats", Stats},
+            {"count", Count},
+            {"quit", Quit},
+        };
+        auto it = table.find(word);
+        return it == table.end() ? nullptr : it->second;
+    }
+};
+
 std::string CDispServer::Execute(const std::string& line)
 {
     Command c;
@@ -2007,324 +2698,13 @@ std::string CDispServer::Execute(const std::string& line)
         const std::string& w = c.m_Word;
         if (w.rfind("sql", 0) == 0)
             return m_SqlHalf != nullptr ? m_SqlHalf->Command(w, c.m_Args) : "ERR no database half";
-        if (w == "at") {
-            // "at <seconds> <command ...>": a line of the timeline.
-            std::istringstream in(line);
-            std::string word, when;
-            in >> word >> when;
-            std::string rest;
-            std::getline(in, rest);
-            size_t first = rest.find_first_not_of(" \t");
-            if (when.empty() || first == std::string::npos)
-                return "ERR at needs a time and a command";
-            double t = std::stod(when);
-            if (t < 0)
-                return "ERR negative time";
-            Change([&](CDispScenario& s) { s.m_Timeline.push_back({t, rest.substr(first)}); });
-        } else if (w == "repeat") {
-            Change([&](CDispScenario& s) { s.m_RepeatPeriod = std::stod(c.Str("period", "0")); });
-        } else if (w == "auto") {
-            Change([&](CDispScenario& s) {
-                s.m_AutoInterval = std::stod(c.Str("interval", "0"));
-                s.m_AutoSeed = static_cast<unsigned>(c.Num("seed", s.m_AutoSeed));
-            });
-        } else if (w == "gen") {
-            CGenSpec g;
-            g.m_Teams = static_cast<int>(c.Num("teams", 1));
-            g.m_Rooms = static_cast<int>(c.Num("rooms", g.m_Teams));
-            g.m_Streets = static_cast<int>(c.Num("streets", g.m_Rooms));
-            g.m_Houses = static_cast<int>(c.Num("houses", g.m_Streets));
-            g.m_Lifts = static_cast<int>(c.Num("lifts", g.m_Houses));
-            g.m_Groups = static_cast<int>(c.Num("groups", 1));
-            if (c.Has("guids") && !GenGuidsByName(c.Str("guids"), g.m_Guids))
-                return "ERR guids must be ends, random, head, tail or prefix";
-            std::string why;
-            if (!Generate(g, why))
-                return "ERR " + why;
-            CDispScenario sc = ScenarioLight();
-            return "OK lifts=" + std::to_string(g.m_Lifts) + " first=" + std::to_string(s_GenFirstLift) +
-                   " crc=" + std::to_string(sc.m_Crc);
-        } else if (w == "status") {
-            std::string text = c.Str("text");
-            if (c.Has("file")) {
-                std::ifstream in(c.Str("file"), std::ios::binary);
-                if (!in)
-                    return "ERR cannot read " + c.Str("file");
-                std::stringstream ss;
-                ss << in.rdbuf();
-                text = ss.str();
-            }
-            Change([&](CDispScenario& s) { s.m_StatusDoc = DBString(text); });
-        } else if (w == "lift") {
-            // Sets a lift's state silently; consoles see it at their next Refresh.
-            int id = static_cast<int>(c.Num("id"));
-            std::lock_guard lk(m_Mutex);
-            auto it = m_Lifts.find(id);
-            if (it == m_Lifts.end())
-                return "ERR unknown lift " + std::to_string(id);
-            CDispLift& l = it->second;
-            l.m_Icon = static_cast<int>(c.Num("icon", l.m_Icon));
-            l.m_Quality = static_cast<int>(c.Num("quality", l.m_Quality));
-            l.m_Floors = static_cast<int>(c.Num("floors", l.m_Floors));
-            l.m_Floor = static_cast<int>(c.Num("floor", l.m_Floor));
-            if (l.m_Icon < 0 || l.m_Icon > 12 || l.m_Floor < 1 || l.m_Floors < 1 || l.m_Floor > 63 ||
-                l.m_Floors > 63)
-                return "ERR value out of range";
-            if (c.Has("sost")) {
-                std::vector<unsigned char> b = FromHex(c.Str("sost"));
-                if (!l.m_Sost.SetData(b.data(), static_cast<int>(b.size())))
-                    return "ERR bad state bytes";
-            }
-        } else if (w == "call" || w == "alarm" || w == "clear") {
-            int icon = w == "call" ? 1 : w == "clear" ? 0 : static_cast<int>(c.Num("icon", 2));
-            if (!SetLiftIcon(static_cast<int>(c.Num("lift")), icon, c.Text("text")))
-                return "ERR unknown lift or icon";
-        } else if (w == "move") {
-            if (!MoveLift(static_cast<int>(c.Num("lift")), static_cast<int>(c.Num("floor"))))
-                return "ERR unknown lift or floor";
-        } else if (w == "lifts") {
-            int calls = 0, faults = 0, n = 0;
-            for (const auto& l : Lifts()) {
-                ++n;
-                calls += l.m_Icon == 1;
-                faults += l.m_Icon >= 2 && l.m_Icon <= 10;
-            }
-            return "OK lifts=" + std::to_string(n) + " calls=" + std::to_string(calls) +
-                   " faults=" + std::to_string(faults);
-        } else if (w == "uploads") {
-            int number = 0;
-            DBString profile = UploadedProfile(number);
-            return "OK struct=" + std::to_string(UploadedStruct().size()) + " profile=" + std::to_string(number) +
-                   " profilechars=" + std::to_string(profile.size());
-        } else if (w == "datafault") {
-            std::string mode = c.Str("mode", "none");
-            int m = mode == "none" ? 0 : mode == "short" ? 1 : mode == "length" ? 2 : mode == "silent" ? 3 : -1;
-            if (m < 0)
-                return "ERR unknown mode " + mode;
-            Change([&](CDispScenario& s) {
-                s.m_DataMode = m;
-                s.m_DataValue = static_cast<int>(c.Num("bytes", c.Num("value", 0)));
-            });
-        } else if (w == "savevoice") {
-            Change([&](CDispScenario& s) { s.m_SaveVoiceCount = static_cast<int>(c.Num("count")); });
-            m_Voice->SetGeneratedTalks(static_cast<int>(c.Num("count")));
-        } else if (w == "voice") {
-            const std::string mode = c.Str("mode", "tone");
-            int m = mode == "tone" ? CDispVoice::modeTone : mode == "echo" ? CDispVoice::modeEcho
-                    : mode == "silent" ? CDispVoice::modeSilent : mode == "busy" ? CDispVoice::modeBusy : -1;
-            if (m < 0)
-                return "ERR unknown mode " + mode;
-            m_Voice->SetMode(m, c.Num("mixed", 0) != 0);
-        } else if (w == "talks") {
-            return "OK talks=" + std::to_string(m_Voice->Talks()) + " received=" +
-                   std::to_string(m_Voice->Received().size()) + " sent=" + std::to_string(m_Voice->Sent());
-        } else if (w == "output") {
-            if (!SetOutput(static_cast<int>(c.Num("lift")), static_cast<int>(c.Num("out", 1)), c.Num("on", 1) != 0))
-                return "ERR unknown lift";
-        } else if (w == "user") {
-            CDispScenario::User u{c.Text("login"), c.Text("password"), c.Text("text")};
-            u.m_Prefix = c.Text("prefix");
-            u.m_Utf8 = c.Num("utf8", 0) != 0;
-            u.m_Rooms = c.List("rooms");
-            for (int room : u.m_Rooms)
-                if (room < 1 || room > 31)
-                    return "ERR rooms are numbered 1 to 31";
-            if (c.Has("flags"))
-                u.m_Flags = static_cast<int>(c.Num("flags"));
-            else if (c.Num("admin", 0) != 0)
-                u.m_Flags = 1;
-            Change([&](CDispScenario& s) { s.m_Users.push_back(u); });
-        } else if (w == "parcfg") {
-            Change([&](CDispScenario& s) {
-                s.m_Lifts = static_cast<int>(c.Num("lifts", s.m_Lifts));
-                s.m_Crc = static_cast<unsigned>(c.Num("crc", s.m_Crc));
-                s.m_Flags = static_cast<int>(c.Num("flags", s.m_Flags));
-                s.m_Bias = static_cast<int>(c.Num("bias", s.m_Bias));
-                if (c.Has("list"))
-                    s.m_List = c.List("list");
-            });
-        } else if (w == "reconnect") {
-            Change([&](CDispScenario& s) {
-                s.m_ReNumber = static_cast<int>(c.Num("number"));
-                s.m_ReNumber2 = static_cast<int>(c.Num("number2"));
-                s.m_ReList = c.List("list");
-            });
-        } else if (w == "config") {
-            std::string text = c.Str("text");
-            if (c.Has("file")) {
-                std::ifstream in(c.Str("file"), std::ios::binary);
-                if (!in)
-                    return "ERR cannot read " + c.Str("file");
-                std::stringstream ss;
-                ss << in.rdbuf();
-                text = ss.str();
-            }
-            Change([&](CDispScenario& s) {
-                if (c.Has("text") || c.Has("file"))
-                    s.m_Config = DBString(text);
-                if (c.Has("order"))
-                    s.m_ConfigOrder = c.List("order");
-                if (c.Has("norepeat"))
-                    s.m_ConfigNoRepeat = c.List("norepeat");
-            });
-        } else if (w == "profile") {
-            Change([&](CDispScenario& s) { s.m_Profile = c.Text("text"); });
-        } else if (w == "group") {
-            Change([&](CDispScenario& s) { s.m_GroupErr[static_cast<int>(c.Num("id"))] = static_cast<int>(c.Num("state")); });
-        } else if (w == "nextstate") {
-            Change([&](CDispScenario& s) {
-                s.m_NextStates[static_cast<int>(c.Num("lift"))].push_back(
-                    {static_cast<int>(c.Num("bit")), static_cast<int>(c.Num("group")), c.Text("name")});
-            });
-        } else if (w == "statecar") {
-            Change([&](CDispScenario& s) { s.m_StateCar[static_cast<int>(c.Num("lift"))] = c.Text("text"); });
-        } else if (w == "typlu") {
-            Change([&](CDispScenario& s) { s.m_TypLU[static_cast<int>(c.Num("lift"))] = c.Text("text"); });
-        } else if (w == "paramstat") {
-            Change([&](CDispScenario& s) {
-                s.m_StatInterval[static_cast<int>(c.Num("lift"))] = std::stod(c.Str("interval", "60"));
-            });
-        } else if (w == "statlunode") {
-            Change([&](CDispScenario& s) {
-                s.m_StatLUNode[{static_cast<int>(c.Num("node")), static_cast<int>(c.Num("selector"))}] =
-                    c.List("values");
-            });
-        } else if (w == "record" || w == "records" || w == "owner" || w == "journal" || w == "stat") {
-            return m_Journal->Execute(w, c.m_Args);
-        } else if (w == "openlog" || w == "openstatist" || w == "openerr") {
-            Change([&](CDispScenario& s) {
-                int& r = w == "openlog" ? s.m_LogResult : w == "openstatist" ? s.m_StatResult : s.m_ErrResult;
-                int& n = w == "openlog" ? s.m_LogCount : w == "openstatist" ? s.m_StatCount : s.m_ErrCount;
-                r = static_cast<int>(c.Num("result"));
-                n = static_cast<int>(c.Num("count"));
-            });
-        } else if (w == "verdict") {
-            Change([&](CDispScenario& s) {
-                s.m_StructResult = static_cast<int>(c.Num("struct", s.m_StructResult));
-                s.m_ProfilResult = static_cast<int>(c.Num("profil", s.m_ProfilResult));
-            });
-        } else if (w == "tcpdata") {
-            Change([&](CDispScenario& s) {
-                s.m_TCPFixed = c.Num("auto", 0) == 0;
-                s.m_TCPResult = static_cast<int>(c.Num("result"));
-                s.m_TCPNumber = static_cast<int>(c.Num("number"));
-            });
-        } else if (w == "silent") {
-            Change([&](CDispScenario& s) { s.m_Silent = c.List("types"); });
-        } else if (w == "fault") {
-            Change([&](CDispScenario& s) {
-                s.m_LossOut = static_cast<int>(c.Num("loss", s.m_LossOut));
-                s.m_DupOut = static_cast<int>(c.Num("dup", s.m_DupOut));
-                s.m_LossIn = static_cast<int>(c.Num("inloss", s.m_LossIn));
-                s.m_DupIn = static_cast<int>(c.Num("indup", s.m_DupIn));
-                s.m_DelayMs = static_cast<int>(c.Num("delay", s.m_DelayMs));
-                s.m_HoldMs = static_cast<int>(c.Num("hold", s.m_HoldMs));
-                s.m_Mute = c.Num("mute", s.m_Mute) != 0;
-                if (c.Has("seed")) {
-                    s.m_Seed = static_cast<unsigned>(c.Num("seed"));
-                    m_Random.seed(s.m_Seed);
-                }
-            });
-        } else if (w == "push") {
-            std::string what = c.Str("what");
-            int n = 0;
-            CMesDisp m;
-            if (what == "event") {
-                unsigned long long cod = static_cast<unsigned long long>(c.Num("cod"));
-                if (cod == 0) {
-                    std::lock_guard lk(m_Mutex);
-                    cod = ++m_EventCounter;
-                }
-                n = PushEvent(static_cast<int>(c.Num("lift")), c.Text("name").c_str(), cod);
-            } else if (what == "configcheck") {
-                // Notif 3: the checksum as its code, the lift count and the 23 right masks.
-                CDispScenario sc = ScenarioLight();
-                std::vector<unsigned char> data;
-                int lifts = static_cast<int>(c.Num("lifts", sc.m_Lifts));
-                data.push_back(static_cast<unsigned char>(lifts & 0xFF));
-                data.push_back(static_cast<unsigned char>((lifts >> 8) & 0xFF));
-                std::vector<int> list = sc.m_List;
-                list.resize(23, 0);
-                for (int v : list)
-                    for (int b = 0; b < 4; ++b)
-                        data.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> (8 * b)));
-                m.Create_Notif(3, static_cast<int>(c.Num("crc", sc.m_Crc)), static_cast<int>(data.size()), data.data());
-                n = PushMessage(m, c.Text("login"));
-            } else if (what == "refusal") {
-                // Notif 14: the server refuses the connection; reason 1 carries a UTF-8 text.
-                std::string text = c.Str("text");
-                if (!m.Create_Notif(14, static_cast<int>(c.Num("reason", 1)), static_cast<int>(text.size()),
-                                    reinterpret_cast<const unsigned char*>(text.data())))
-                    return "ERR refusal text too long";
-                n = PushMessage(m, c.Text("login"));
-            } else if (what == "openlink") {
-                std::vector<int> list = c.List("list");
-                if (list.empty()) {
-                    CDispScenario sc = ScenarioLight();
-                    list = sc.m_List;
-                }
-                // Three leading words, then the table the console keeps.
-                std::vector<unsigned> values{0, 1, 2};
-                values.insert(values.end(), list.begin(), list.end());
-                if (!m.Create_OpenLinkEx(static_cast<int>(values.size()), values.data(), 0, 0))
-                    return "ERR too many values";
-                n = PushMessage(m, c.Text("login"));
-            } else if (what == "msg") {
-                int lift = static_cast<int>(c.Num("lift"));
-                std::vector<unsigned char> data = FromHex(c.Str("data"));
-                if (!m.Create_Msg(lift, static_cast<int>(data.size()), data.data()))
-                    return "ERR msg too long";
-                // Only to the consoles that subscribed to the lift.
-                std::vector<CServerSession*> targets;
-                {
-                    std::lock_guard lk(m_Mutex);
-                    for (auto& [key, sess] : m_Sessions)
-                        if (!sess->m_Closed && sess->Subscriptions().count(lift) &&
-                            (!m_Lifts.count(lift) || (m_Lifts[lift].m_Access & ReachLocked(sess->Login())) != 0))
-                            targets.push_back(sess.get());
-                }
-                for (CServerSession* t : targets)
-                    t->SendMes(m);
-                n = static_cast<int>(targets.size());
-            } else if (what == "notif") {
-                std::vector<unsigned char> data = FromHex(c.Str("data"));
-                if (!m.Create_Notif(static_cast<int>(c.Num("typ")), static_cast<int>(c.Num("cod")),
-                                    static_cast<int>(data.size()), data.data()))
-                    return "ERR notif too long";
-                // The code of a lift's notification names the lift.
-                n = PushMessage(m, {}, static_cast<int>(c.Num("cod")));
-            } else if (what == "closelink") {
-                m.Create_CloseLink();
-                n = PushMessage(m);
-            } else if (what == "execution") {
-                m.Create_Execution();
-                n = PushMessage(m);
-            } else if (what == "config") {
-                if (!m.Create_Config(static_cast<int>(c.Num("part")), static_cast<int>(c.Num("parts")),
-                                     c.Text("text").c_str()))
-                    return "ERR config part too long";
-                n = PushMessage(m);
-            } else if (what == "wrongkey") {
-                n = PushWrongKey();
-            } else {
-                return "ERR unknown push " + what;
-            }
-            return "OK " + std::to_string(n);
-        } else if (w == "stats") {
-            return "OK sessions=" + std::to_string(Sessions()) + " received=" + std::to_string(Received().size());
-        } else if (w == "count") {
-            return "OK " + std::to_string(CountReceived(static_cast<int>(c.Num("type"))));
-        } else if (w == "quit") {
-            std::lock_guard lk(m_QuitMutex);
-            m_Quit = true;
-            m_QuitCond.notify_all();
-        } else {
+        CScriptCommands::Handler handler = CScriptCommands::Find(w);
+        if (handler == nullptr)
             return "ERR unknown command " + w;
-        }
+        return handler(*this, c, line);
     } catch (const std::exception& e) {
         return std::string("ERR bad value: ") + e.what();
     }
-    return "OK";
 }
 
 int CDispServer::StartControl()

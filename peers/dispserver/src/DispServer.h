@@ -195,6 +195,25 @@ private:
     const std::string m_Prefix;
 };
 
+// Which part of a session answers a message type: the logins and rights, the state scan,
+// the journal and statistics, the text transfers, the link itself, the voice, the lift
+// dialog, remote SQL, the types only recorded, the console's journal records, and the rest.
+enum class DispRoute
+{
+    Login,
+    Scan,
+    Journal,
+    Transfer,
+    Link,
+    Voice,
+    Dialog,
+    Sql,
+    Recorded,
+    Event,
+    Unexpected
+};
+DispRoute RouteOf(int type);
+
 // One client link on the server's side: the library session in the server's role.
 class CServerSession : public CSendDisp
 {
@@ -232,6 +251,19 @@ public:
 
 private:
     void HandleMessage(CMesDisp& mes);
+    // The answers of each route; false when the message does not parse (it is logged and dropped).
+    bool AnswerLogin(int type, CMesDisp& mes, CDispScenario& sc);
+    bool AnswerScan(int type, CMesDisp& mes, CDispScenario& sc);
+    bool AnswerJournal(int type, CMesDisp& mes, CDispScenario& sc);
+    bool AnswerOpenLog(CMesDisp& mes, const CDispScenario& sc);
+    bool AnswerEventLog(CMesDisp& mes);
+    bool AnswerRecords(int type, CMesDisp& mes, const CDispScenario& sc);
+    bool AnswerTransfer(int type, CMesDisp& mes, const CDispScenario& sc);
+    void AnswerConfigPart(int part, const CDispScenario& sc);
+    bool AnswerLink(int type, CMesDisp& mes);
+    bool AnswerVoice(int type, CMesDisp& mes);
+    // Whether a ChangeUser block deciphers with the key of one of the scenario's users.
+    bool ChangeUserProven(const CDispScenario& sc, const unsigned char* block, int n);
     void Answer(const CMesDisp& mes);
     // Refuses a configuration of more parts than the 16-bit count carries (logged, and told
     // to the console); true when it did.
@@ -362,6 +394,7 @@ public:
 
 private:
     friend class CServerSession;
+    friend struct CScriptCommands;
 
     friend class CServerLines;
     // Every datagram that came, before the receiver handles it: the scenario's loss and
