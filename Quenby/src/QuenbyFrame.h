@@ -7,7 +7,7 @@
 
 #include "AdapterImage.h"
 
-#include "link/UnitWatch.h"
+#include "UnitWatch.h"
 #include "ui/RefusalOnce.h"
 
 #include <array>
