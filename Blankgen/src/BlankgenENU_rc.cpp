@@ -27,4 +27,5 @@ void BlankgenENU_rc()
     Insert(11118, "Input file is damaged, its unfinished part was dropped:");
     Insert(11119, "Input file is not a regular file:");
     Insert(11120, "Cannot read input file:");
+    Insert(11121, "Input file is damaged, records dropped:");
 }

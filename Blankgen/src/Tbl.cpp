@@ -80,7 +80,7 @@ bool InputFile::Open(const wchar_t* path)
 {
     m_File.reset();
     m_HasBack = false;
-    m_Damaged = false;
+    m_BadBytes = 0;
     m_ReadFailed = false;
     m_Errno = 0;
     // Without O_NONBLOCK the open of a pipe would wait for a writer that never comes.
@@ -124,12 +124,10 @@ bool InputFile::Decode(wchar_t& c)
 {
     if (!m_File)
         return false;
-    const int b = std::fgetc(m_File.get());
+    std::FILE* f = m_File.get();
+    const int b = std::fgetc(f);
     if (b == EOF) {
-        if (std::ferror(m_File.get()) && !m_ReadFailed) {
-            m_ReadFailed = true;
-            m_Errno = errno;
-        }
+        NoteReadError();
         return false;
     }
     int more;
@@ -147,21 +145,41 @@ bool InputFile::Decode(wchar_t& c)
         more = 3;
         v = b & 0x07;
     } else {
-        // A byte that begins no sequence ends the reading for good.
-        m_Damaged = true;
-        std::fseek(m_File.get(), 0, SEEK_END);
-        return false;
+        // A byte that begins no sequence costs only itself: the reading goes on with the next
+        // byte, and whoever reads a record knows from BadBytes that this one is not whole.
+        return Replaced(c);
     }
     while (more-- > 0) {
-        const int k = std::fgetc(m_File.get());
+        const int k = std::fgetc(f);
         if (k == EOF) {
-            m_Damaged = true;
-            return false;
+            NoteReadError();
+            return Replaced(c);
+        }
+        // What is no continuation byte begins the next character: a cut sequence must not
+        // swallow the "@" that ends its record.
+        if ((k & 0xC0) != 0x80) {
+            std::ungetc(k, f);
+            return Replaced(c);
         }
         v = v << 6 | (k & 0x3F);
     }
     c = static_cast<wchar_t>(v);
     return true;
+}
+
+bool InputFile::Replaced(wchar_t& c)
+{
+    ++m_BadBytes;
+    c = ReplacementChar;
+    return true;
+}
+
+void InputFile::NoteReadError()
+{
+    if (std::ferror(m_File.get()) && !m_ReadFailed) {
+        m_ReadFailed = true;
+        m_Errno = errno;
+    }
 }
 
 bool InputFile::Get(wchar_t& c)
@@ -422,7 +440,7 @@ void Tbl::Reset()
 
 std::wstring Tbl::Err(int n)
 {
-    const int id = (n >= 0 && n <= errUnreadable) ? 11104 + n : 0;
+    const int id = (n >= 0 && n <= errDroppedRecords) ? 11104 + n : 0;
     std::wstring text = _S_(static_cast<unsigned short>(id));
     if (text.empty())
         text = std::to_wstring(id);
@@ -643,6 +661,46 @@ void Tbl::ScanNumbers()
 
 int Tbl::GetRecord()
 {
+    // A record with a damaged byte is left out whole (a wrong value in a report is worse
+    // than a missing line that is told); the records after it are read as ever.
+    for (;;) {
+        const long bad = m_Inp.BadBytes();
+        if (!ReadRecord())
+            return 0;
+        ++m_RecordNo;
+        if (m_Inp.BadBytes() == bad)
+            return 1;
+        m_Dropped.push_back(m_RecordNo);
+    }
+}
+
+std::wstring Tbl::DroppedArg(const std::wstring& path, const std::vector<long>& dropped)
+{
+    // A file damaged all through would give a message as long as the table: the count is
+    // always whole, the list of ranges stops after its first ones.
+    constexpr int MaxRanges = 20;
+    std::wstring list;
+    int ranges = 0;
+    for (size_t k = 0; k < dropped.size();) {
+        size_t e = k;
+        while (e + 1 < dropped.size() && dropped[e + 1] == dropped[e] + 1)
+            ++e;
+        if (ranges == MaxRanges) {
+            list += L", ...";
+            break;
+        }
+        if (ranges++ > 0)
+            list += L", ";
+        list += std::to_wstring(dropped[k]);
+        if (e > k)
+            list += L"-" + std::to_wstring(dropped[e]);
+        k = e + 1;
+    }
+    return path + L" - " + std::to_wstring(dropped.size()) + L" (" + list + L")";
+}
+
+int Tbl::ReadRecord()
+{
     FirstOst = 0;
     TabRcdField.Clear();
     TabRcdField.SetCurrent(0);
@@ -728,6 +786,8 @@ int Tbl::Execute()
     Blank blank(BlankFile.c_str(), out);
     totBreak = 0;
     m_RecordCut = false;
+    m_RecordNo = 0;
+    m_Dropped.clear();
 
     if (!out.IsConsole() && !out.IsOpen()) {
         std::wstring arg = OutFile;
@@ -740,7 +800,7 @@ int Tbl::Execute()
         Report(out, Fault(m_Inp), FaultArg(InpFile, m_Inp, Fault(m_Inp)), true);
         return Finish(out, 1);
     }
-    // A header cut short by a damaged byte or a failed read is no report.
+    // A header with a damaged byte or cut short by a failed read is no report.
     if (const int fault = Fault(m_Inp); fault >= 0) {
         Report(out, fault, FaultArg(InpFile, m_Inp, fault), true);
         return Finish(out, 1);
@@ -788,12 +848,11 @@ int Tbl::Execute()
             remembered = left;
         }
     }
-    // The data ended inside a record, or at a damaged byte or a failed read: the report is
-    // not whole. The dropped record has left nothing in the lines written so far, and the
-    // end of the form is not written as if the report were complete.
-    if (int fault = Fault(m_Inp); fault >= 0 || m_RecordCut) {
-        if (fault < 0)
-            fault = errDamaged;
+    // The data ended inside a record or at a failed read: the report is not whole. The
+    // dropped record has left nothing in the lines written so far, and the end of the form
+    // is not written as if the report were complete.
+    if (m_Inp.ReadFailed() || m_RecordCut) {
+        const int fault = m_Inp.ReadFailed() ? errUnreadable : errDamaged;
         Report(out, fault, FaultArg(InpFile, m_Inp, fault), true);
         return Finish(out, 1);
     }
@@ -802,5 +861,11 @@ int Tbl::Execute()
     WriteLines(blank, out);
     if (blank.Load(3))
         WriteLines(blank, out);
+    // Every other record is in the table; which ones are not is said under it, and the
+    // status tells the caller that the table is not whole.
+    if (!m_Dropped.empty()) {
+        Report(out, errDroppedRecords, DroppedArg(InpFile, m_Dropped), true);
+        return Finish(out, 1);
+    }
     return Finish(out, 0);
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Field.h"
 #include "shared/Utils.h"
@@ -46,9 +47,12 @@ public:
     // The system error number of a file that is there and cannot be read (also when a read
     // fails later); 0 otherwise.
     int OpenError() const { return m_Errno; }
-    // A byte that begins no UTF-8 sequence, or a sequence cut by the end of the file, ended
-    // the reading before the file's end.
-    bool Damaged() const { return m_Damaged; }
+    // What a byte that begins no UTF-8 sequence, or a sequence cut short, is read as.
+    static constexpr wchar_t ReplacementChar = 0xFFFD;
+    // How many such bytes or cut sequences have been read since the file was opened (each
+    // read as one ReplacementChar).
+    long BadBytes() const { return m_BadBytes; }
+    bool Damaged() const { return m_BadBytes > 0; }
     // Reading failed (an input/output error) before the file's end.
     bool ReadFailed() const { return m_ReadFailed; }
     void Close();
@@ -68,13 +72,15 @@ public:
 
 private:
     bool Decode(wchar_t& c);
+    bool Replaced(wchar_t& c);
+    void NoteReadError();
 
     FilePtr m_File;
     wchar_t m_Back = 0;
     bool m_HasBack = false;
     typOpen m_Result = openMissing;
     int m_Errno = 0;
-    bool m_Damaged = false;
+    long m_BadBytes = 0;
     bool m_ReadFailed = false;
 };
 
@@ -158,6 +164,7 @@ public:
         errDamaged = 14,
         errNotRegular = 15,
         errUnreadable = 16,
+        errDroppedRecords = 17,
     };
 
     // Settings from the command line.
@@ -200,6 +207,12 @@ public:
     int BeginFaultError() const { return m_BeginError; }
     // GetRecord ended at the end of the data inside a record that had begun.
     bool RecordCut() const { return m_RecordCut; }
+    // The records (numbered from 1 in the order of the data file) that GetRecord left out
+    // because a damaged byte was read inside them.
+    const std::vector<long>& Dropped() const { return m_Dropped; }
+    // The message argument for the dropped records of the data file at `path`: the path,
+    // how many, and which (as ranges, the first ones when there are very many).
+    static std::wstring DroppedArg(const std::wstring& path, const std::vector<long>& dropped);
 
     // Reads the records ahead of the run (from where the reader stands, without moving it)
     // for NumberWidth.
@@ -207,9 +220,12 @@ public:
 
 private:
     void ReadBegin(InputFile& in);
+    int ReadRecord();
 
     InputFile m_Inp;
     std::wstring m_BeginFault;
     int m_BeginError = -1;
     bool m_RecordCut = false;
+    long m_RecordNo = 0;
+    std::vector<long> m_Dropped;
 };

@@ -299,23 +299,30 @@ TEST_F(BlankgenCli, AnUnreadableInputSaysSoAndWhy)
 
 TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
 {
-    // The record cut by the bad byte, or by the end of the file before its "@", leaves
-    // nothing of itself: neither in its own lines nor in those of the end of the form,
-    // which is not written for a report that is not whole.
+    // The record cut by the end of the file before its "@" leaves nothing of itself: neither
+    // in its own lines nor in those of the end of the form, which is not written for a report
+    // that is not whole. A record with a damaged byte costs only itself: the others are all
+    // made, the end of the form with them, and the text under the table names those left out.
     Write("b.1", "$1 ?\n$1 ?\n$1 ?\n");
     Write("b.3", "end $1 ?\n");
     const std::string damaged = "Входной файл повреждён, его незавершённая часть пропущена:d.lbt\n";
+    const std::string dropped = "Входной файл повреждён, пропущено записей:d.lbt - ";
+    const std::string end = "    \n    \nend     \n";
     const struct
     {
         const char* name;
         std::string data;
         int status;
-        std::string output;
+        std::string output;  // the message is its last line when the status is 1
     } cases[] = {
         {"whole", "&1;H\n$1;aa\n@\n$1;zz\n@\n", 0, "aa  \nzz  \n    \nend     \n"},
         {"blank lines and a page break after the last record", "&1;H\n$1;aa\n@\n\n>\n  \n", 0,
          "aa  \n    \n    \nend     \n"},
-        {"bad byte in the second record", "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n", 1, "aa  \n" + damaged},
+        {"bad byte in the first record", "&1;H\n$1;z\xff" "z\n@\n$1;bb\n@\n", 1, "bb  \n" + end + dropped + "1 (1)\n"},
+        {"bad byte in the second record", "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n", 1, "aa  \n" + end + dropped + "1 (2)\n"},
+        {"several, two of them in a row", "&1;H\n$1;\x80\n@\n$1;aa\n@\n$1;z\xfe\n@\n$1;\xf8z\n@\n$1;bb\n@\n", 1,
+         "aa  \nbb  \n    \nend     \n" + dropped + "3 (1, 3-4)\n"},
+        {"sequence cut short by its record's @", "&1;H\n$1;z\xd0@\n$1;aa\n@\n", 1, "aa  \n" + end + dropped + "1 (1)\n"},
         {"cut UTF-8 sequence at the end", "&1;H\n$1;aa\n@\n$1;z\xd0", 1, "aa  \n" + damaged},
         {"last record without its @", "&1;H\n$1;aa\n@\n$1;zz\n", 1, "aa  \n" + damaged},
         {"bad byte in the header", "&1;H\xfe\n$1;aa\n@\n", 1, damaged},
@@ -324,11 +331,15 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
         SCOPED_TRACE(c.name);
         Write("d.lbt", c.data);
         const auto r = RunBlankgen({"-id.lbt", "-bb", "-oout"}, m_Dir);
+        const std::string output = ReadBytes(Path("out"));
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.status == 0 ? "" : damaged);
-        EXPECT_EQ(ReadBytes(Path("out")), c.output);
+        EXPECT_EQ(output, c.output);
         if (c.status != 0) {
-            EXPECT_EQ(ReadBytes(Path("out")).find('z'), std::string::npos);
+            const auto lastLine = output.rfind('\n', output.size() - 2);
+            EXPECT_EQ(r.out, output.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
+            EXPECT_EQ(output.find('z'), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out, "");
         }
     }
 }

@@ -172,19 +172,37 @@ protected:
 
 TEST_F(BlankgenReader, InputFileDecoding)
 {
-    // One- to four-byte sequences; a stray continuation byte ends the file.
-    Write("u.txt", "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb\x80z");
+    // One- to four-byte sequences. A stray continuation byte, a lead byte of no sequence and
+    // a sequence cut by the next character or by the end of the file are each read as one
+    // replacement character, counted, and the reading goes on.
+    Write("u.txt", "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb\x80z\xffy\xE2\x82@\xD0");
     InputFile in;
     ASSERT_TRUE(in.Open(Utf8ToWide(Path("u.txt")).c_str()));
     std::wstring got;
     for (wchar_t c; in.Get(c);)
         got += c;
-    EXPECT_EQ(got, std::wstring(L"a\x0416\x20AC") + wchar_t(0x1F600) + L"\r\nb");
+    EXPECT_EQ(got, std::wstring(L"a\x0416\x20AC") + wchar_t(0x1F600) + L"\r\nb\xFFFDz\xFFFDy\xFFFD@\xFFFD");
+    EXPECT_EQ(in.BadBytes(), 4);
+    EXPECT_FALSE(in.ReadFailed());
+    ASSERT_TRUE(in.Open(Utf8ToWide(Path("u.txt")).c_str()));
+    EXPECT_EQ(in.BadBytes(), 0);
 
     InputFile none;
     wchar_t c;
     EXPECT_FALSE(none.Get(c));
     EXPECT_FALSE(none.Open(Utf8ToWide(Path("absent")).c_str()));
+}
+
+TEST(BlankgenDropped, TheMessageCountsEveryRecordAndListsTheFirstRanges)
+{
+    EXPECT_EQ(Tbl::DroppedArg(L"d", {7}), L"d - 1 (7)");
+    EXPECT_EQ(Tbl::DroppedArg(L"d", {1, 2, 3, 5, 9, 10}), L"d - 6 (1-3, 5, 9-10)");
+    std::vector<long> many;
+    for (long k = 1; k <= 100; k += 2)
+        many.push_back(k);
+    const std::wstring arg = Tbl::DroppedArg(L"d", many);
+    EXPECT_EQ(arg.substr(0, 16), L"d - 50 (1, 3, 5,");
+    EXPECT_NE(arg.find(L", 39, ...)"), std::wstring::npos) << WideToUtf8(arg);
 }
 
 TEST_F(BlankgenReader, GetLine)

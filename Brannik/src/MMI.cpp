@@ -608,6 +608,7 @@ bool WindMMI::TimerProc(void* arg)
 
 void WindMMI::MngReply(const unsigned char* idents, int count)
 {
+    heardAt = std::chrono::steady_clock::now().time_since_epoch();
     linkUp = true;
     failCount = 0;
     if (silent.exchange(false))
@@ -625,6 +626,13 @@ void WindMMI::MngReply(const unsigned char* idents, int count)
     }
     if (empty)
         windowCond.notify_all();
+}
+
+void WindMMI::LoseByWatch()
+{
+    linkUp = false;
+    if (!silent.exchange(true))
+        owner.Silence(true);
 }
 
 bool WindMMI::IsNoLink()

@@ -17,6 +17,7 @@
 #include "text/DBString.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <functional>
@@ -181,6 +182,12 @@ public:
     // Set before Start: no timer in the pool, the owner calls Tick (tests).
     bool m_ManualTick = false;
     bool LinkUp() const { return linkUp; }
+    // When the address was last heard (a packet from it of any kind), on the monotonic
+    // clock; the epoch when never.
+    std::chrono::steady_clock::time_point HeardAt() const { return std::chrono::steady_clock::time_point(heardAt.load()); }
+    // A watch of the address's silence while nothing is in flight found it lost: told as the
+    // window's own losses are, once, until the address is heard again.
+    void LoseByWatch();
 
 private:
     struct PackWindMMI
@@ -202,6 +209,7 @@ private:
     std::atomic<bool> linkUp{false};
     // The loss of contact has been told and the address not heard since.
     std::atomic<bool> silent{false};
+    std::atomic<std::chrono::steady_clock::duration> heardAt{std::chrono::steady_clock::duration::zero()};
     SendMMI& owner;
 };
 

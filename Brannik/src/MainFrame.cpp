@@ -3,6 +3,8 @@
 #include "BrannikApp.h"
 #include "BrannikEvents.h"
 #include "BrannikRes.h"
+#include "DeviceSilence.h"
+#include "MMI.h"
 #include "PanelDrv.h"
 #include "logo.xpm.h"
 
@@ -39,7 +41,7 @@ std::string LowerName(std::string s)
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long)
-    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE), tryTimer(this)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE), tryTimer(this), watchTimer(this, s_IdWatch)
 {
     SetBackgroundColour(wxColour(240, 240, 240));
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -95,6 +97,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 
     OnInit();
     scanButton->Disable();
+    watchTimer.Start(1000);
     ApplySystemThemeToStandardControls(this);
     Centre();
 }
@@ -102,6 +105,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 MainFrame::~MainFrame()
 {
     tryTimer.Stop();
+    watchTimer.Stop();
     // The serial reader may still report new slots until the core stops.
     wxGetApp().ForgetFrame();
 }
@@ -215,9 +219,57 @@ void MainFrame::NodeSilence(int node, bool silent, const wxString& text)
     Layout();
 }
 
-void MainFrame::OnTimer(wxTimerEvent&)
+void MainFrame::OnTimer(wxTimerEvent& event)
 {
-    TryTick();
+    if (event.GetId() == s_IdWatch)
+        WatchNodes(std::chrono::steady_clock::now());
+    else
+        TryTick();
+}
+
+void MainFrame::WatchNodes(std::chrono::steady_clock::time_point now)
+{
+    CBrannikCore& core = wxGetApp().Core();
+    // The nodes of a closed connection are nobody's concern.
+    if (!core.m_Port.IsRunning() || core.Stopping())
+    {
+        nodeWatches.clear();
+        return;
+    }
+    std::lock_guard lk(core.m_StructLock);
+    for (auto& [address, sender] : core.m_Senders)
+    {
+        const auto heard = sender->window.HeardAt();
+        if (heard == std::chrono::steady_clock::time_point{})
+            continue;  // never heard on this connection: nothing to miss
+        auto [it, fresh] = nodeWatches.try_emplace(
+            address, NodeWatch{CUnitWatch(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs), heard});
+        NodeWatch& w = it->second;
+        if (fresh || heard > w.fed)
+        {
+            w.fed = heard;
+            w.watch.Heard(fresh ? now : heard);
+        }
+        switch (w.watch.Tick(now))
+        {
+        case CUnitWatch::stepLost:
+            sender->window.LoseByWatch();
+            [[fallthrough]];
+        case CUnitWatch::stepProbe:
+        {
+            // An address-only packet with an ident: the node acknowledges it. A packet still
+            // in flight is an ask already (and the window's Put would wait for it).
+            if (sender->window.InFlight() > 0)
+                break;
+            CPackMes probe(core.Pult() ? core.Pult()->m_Slot : 8, address, 0);
+            PackMMI packet(probe, true);
+            sender->window.Put(packet);
+            break;
+        }
+        case CUnitWatch::stepNone:
+            break;
+        }
+    }
 }
 
 void MainFrame::TryTick()

@@ -4,9 +4,12 @@
 // ticks of a 2000 ms timer; a search tries every adapter at 9600, then 19200, then 38400
 // baud, and stops at the first tick after a node has answered.
 
+#include "UnitWatch.h"
+
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +25,7 @@ class MainFrame : public wxFrame
 {
 public:
     static constexpr int s_TryMs = 2000;
+    static constexpr int s_IdWatch = 7201;
     enum
     {
         ID_ABOUT = 100,
@@ -58,6 +62,12 @@ public:
     // shows every node silent now, each in the shared words, and goes when none is.
     void NodeSilence(int node, bool silent, const wxString& text);
     void OnNodeSilence(wxThreadEvent& event);
+    // The watch of the nodes heard on the connected adapter, on every tick of the watch timer
+    // (the tests' own hand): a node that says nothing while nothing is asked of it is asked
+    // once the window's give-up has passed (an address-only packet it acknowledges), and past
+    // the horizon it is named on the silence line as the window's own losses are, until it
+    // is heard again.
+    void WatchNodes(std::chrono::steady_clock::time_point now);
 
     wxComboBox* portCombo = nullptr;
     wxComboBox* speedCombo = nullptr;
@@ -75,6 +85,13 @@ public:
     wxString noNodeText;
     wxStaticText* silenceLine = nullptr;
     std::map<int, wxString> silentNodes;
+    wxTimer watchTimer;
+    struct NodeWatch
+    {
+        CUnitWatch watch;
+        std::chrono::steady_clock::time_point fed{};
+    };
+    std::map<int, NodeWatch> nodeWatches;
 };
 
 // Gives the frame and every window below it the desktop theme's colours.

@@ -113,7 +113,9 @@ wxBoxSizer* Columns(wxWindow* page, std::initializer_list<std::initializer_list<
 QuenbyFrame::QuenbyFrame()
     : wxFrame(nullptr, wxID_ANY, QuenbyApp::App, wxDefaultPosition, wxSize(800, 800), wxBORDER_NONE),
       m_link(this, s_IdLink),
-      m_confirm(this, s_IdConfirm)
+      m_confirm(this, s_IdConfirm),
+      m_watch(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs),
+      m_watchTimer(this, s_IdWatch)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     wxBitmapButton* close = BuildTitleStrip(this, sizer);
@@ -132,6 +134,13 @@ QuenbyFrame::QuenbyFrame()
     cs->Add(m_book, 1, wxEXPAND | wxALL, 5);
     content->SetSizer(cs);
     sizer->Add(content, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    // Shown while the adapter is silent: a picture of the adapter that stopped answering is
+    // no picture of the adapter now.
+    m_lost = new wxStaticText(this, wxID_ANY, wxString());
+    m_lost->SetForegroundColour(*wxRED);
+    m_lost->Hide();
+    sizer->Add(m_lost, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     m_save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
     m_save->SetFont(BoldFont(m_save));
@@ -263,6 +272,7 @@ void QuenbyFrame::BindEvents(wxBitmapButton* close)
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     Bind(wxEVT_TIMER, &QuenbyFrame::OnLink, this, s_IdLink);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnConfirmTimeout(); }, s_IdConfirm);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WatchSilence(std::chrono::steady_clock::now()); }, s_IdWatch);
     m_save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveBtnClicked(); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
     m_dhcp->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { SelectMode(tcDHCP); });
@@ -281,6 +291,7 @@ QuenbyFrame::~QuenbyFrame()
 {
     m_link.Stop();
     m_confirm.Stop();
+    m_watchTimer.Stop();
     if (wxTheApp && App().Frame() == this)
         App().ForgetFrame();
 }
@@ -472,14 +483,50 @@ void QuenbyFrame::OnConfirmTimeout()
         text += wxS(": ") + _W_(IDS_CODE_NO_RESPONSE);
     else if (in6_addr refusedTo{}; app.m_Kind != 0 && app.Receiver().LastSendRefused(refusedTo, refusedPort, error))
         text = toWxString(devsilence::SendsRefusedAlone(refusedTo, refusedPort, error));
-    else if (app.m_Kind != 0) {
-        const quenby::CSendNet& to = app.Sender();
-        text += wxS(": ") + toWxString(to.m_Cloud ? devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrCloud, to.m_PortCloud)
-                                                  : devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrLU, to.m_PortLU));
-    }
     else
-        text += wxS(": ") + toWxString(devsilence::Port(SerialName(app.Port().GetPath())));
+        text += wxS(": ") + SilentPeer();
     TavrMessageBox(text, _W_(IDS_TITLE), wxOK | wxICON_ERROR, this);
+}
+
+wxString QuenbyFrame::SilentPeer() const
+{
+    QuenbyApp& app = App();
+    if (app.m_Kind == 0)
+        return toWxString(devsilence::Port(SerialName(app.Port().GetPath())));
+    const quenby::CSendNet& to = app.Sender();
+    return toWxString(to.m_Cloud ? devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrCloud, to.m_PortCloud)
+                                 : devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrLU, to.m_PortLU));
+}
+
+void QuenbyFrame::Heard()
+{
+    if (!m_watch.Heard(std::chrono::steady_clock::now()) || !m_lost->IsShown())
+        return;
+    m_lost->Hide();
+    Layout();
+}
+
+bool QuenbyFrame::ShowsLost() const { return m_lost->IsShown(); }
+
+wxString QuenbyFrame::LostText() const { return m_lost->GetLabel(); }
+
+void QuenbyFrame::WatchSilence(std::chrono::steady_clock::time_point now)
+{
+    switch (m_watch.Tick(now)) {
+    case CUnitWatch::stepProbe:
+        // The adapter answers an ask of its state, whatever else it has to say.
+        SendStatus();
+        break;
+    case CUnitWatch::stepLost:
+        SendStatus();
+        m_lost->SetLabel(_W_(IDS_NO_RESPONSE) + wxS(": ") + SilentPeer());
+        m_lost->Show();
+        Layout();
+        App().Bad().Put(toDBString(m_lost->GetLabel()), false);
+        break;
+    case CUnitWatch::stepNone:
+        break;
+    }
 }
 
 // ---- the dispatcher ------------------------------------------------------------------------
@@ -495,6 +542,7 @@ void QuenbyFrame::OnReceivePacket(wxCommandEvent&)
 bool QuenbyFrame::Dispatch(const CPackV7& pack)
 {
     QuenbyApp& app = App();
+    Heard();
     if (pack.Class() == CPackV7::classLink) {
         if (pack.Type() == 0) {
             app.m_LinkConfirmed = true;
@@ -572,6 +620,11 @@ void QuenbyFrame::OnBlock(const CPackV7& pack)
         Centre(wxBOTH);
         Show();
         UpdateValues();
+        // From here on the frame shows the adapter: a silence is news.
+        if (!m_watchTimer.IsRunning()) {
+            m_watch.Heard(std::chrono::steady_clock::now());
+            m_watchTimer.Start(1000);
+        }
     }
     if (confirmed && !m_saveTracker.Pending())
         FinishSave();

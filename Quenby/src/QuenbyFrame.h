@@ -7,9 +7,11 @@
 
 #include "AdapterImage.h"
 
+#include "UnitWatch.h"
 #include "ui/RefusalOnce.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include <wx/frame.h>
@@ -21,6 +23,7 @@ class wxButton;
 class wxCheckBox;
 class wxNotebook;
 class wxSpinCtrl;
+class wxStaticText;
 class wxTextCtrl;
 class wxToggleButton;
 
@@ -35,6 +38,7 @@ public:
 
     static constexpr int s_IdLink = 7101;
     static constexpr int s_IdConfirm = 7102;
+    static constexpr int s_IdWatch = 7103;
     static constexpr int s_LinkMs = 20000;
     // How long a save waits for the adapter to confirm its writes (tests shorten it).
     static int s_ConfirmMs;
@@ -64,6 +68,13 @@ public:
     void OnDNSManual();
     // The address-mode toggles.
     void SelectMode(TypeConnection type);
+    // The watch of the adapter's silence once its memory is read, on every tick of the watch
+    // timer (the tests' own hand): an adapter silent past the link's give-up asks for its
+    // state, and past the horizon it is shown lost, and logged once, until it answers again.
+    void WatchSilence(std::chrono::steady_clock::time_point now);
+    bool ShowsLost() const;
+    wxString LostText() const;
+    wxTimer& WatchTimer() { return m_watchTimer; }
 
     // For the tests: the controls a user works with.
     wxNotebook* Book() const { return m_book; }
@@ -113,6 +124,11 @@ private:
     void StartSave();
     void FinishSave();
     void OnConfirmTimeout();
+    // Whatever came from the adapter: it is there.
+    void Heard();
+    // Who fell silent and where, in the words every tool uses: the unit at the address the
+    // datagrams go to (its own, or the cloud's it is reached through), or the serial port.
+    wxString SilentPeer() const;
 
     wxNotebook* m_book = nullptr;
     wxButton* m_save = nullptr;
@@ -129,6 +145,9 @@ private:
     wxButton* m_clear = nullptr;
     wxTimer m_link;
     wxTimer m_confirm;
+    CUnitWatch m_watch;
+    wxTimer m_watchTimer;
+    wxStaticText* m_lost = nullptr;
     adapter::CSaveTracker m_saveTracker;
     CRefusalOnce m_refusal;
 };

@@ -1,5 +1,6 @@
 #include "Tabview.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale>
@@ -15,10 +16,61 @@
 #include "TabviewProgress.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
+#include "file/OwnedFiles.h"
 #include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
 
 #include <csignal>
+
+namespace {
+
+// The report files -d gives the viewer, marked as this run's: a viewer killed before its end
+// leaves them to the next one's start.
+COwnedFiles& ReportFiles()
+{
+    static COwnedFiles s_Files;
+    return s_Files;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+} // namespace
+
+void TabviewApp::TakeReportFiles()
+{
+    // What a killed earlier viewer was given to remove goes first: in the report programs'
+    // folder of temporary files and in the folders of this run's own files.
+    std::vector<std::string> folders;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0)
+        folders.push_back(std::string(home) + "/TAVR/.tmp");
+    if (!m_InpFile.empty())
+        folders.push_back(FolderOf(m_InpFile));
+    if (!m_OutFile.empty())
+        folders.push_back(FolderOf(m_OutFile));
+    for (size_t k = 0; k < folders.size(); ++k)
+        if (std::find(folders.begin(), folders.begin() + k, folders[k]) == folders.begin() + k)
+            COwnedFiles::RemoveLeft(folders[k]);
+    if (!m_Delete)
+        return;
+    std::vector<std::string> files{m_OutFile, m_InpFile};
+    if (m_Convert) {
+        files.push_back(FileTop());
+        files.push_back(FileBottom());
+    }
+    for (const std::string& f : files)
+        if (!f.empty())
+            ReportFiles().Own(f);
+}
+
+void TabviewApp::DropReportFiles()
+{
+    RemoveFiles();
+    ReportFiles().Release();
+}
 
 TabviewApp::~TabviewApp()
 {
@@ -26,7 +78,7 @@ TabviewApp::~TabviewApp()
     m_DocManager = nullptr;
     delete m_Printing;
     m_Printing = nullptr;
-    RemoveFiles();
+    DropReportFiles();
 }
 
 bool TabviewApp::Convert(std::string output, std::string blank)
@@ -36,7 +88,10 @@ bool TabviewApp::Convert(std::string output, std::string blank)
     // stops the generator, which cleans up after itself, before the viewer goes on.
     TabviewProgress progress(m_Frame, wxString::FromUTF8(s_Making), true);
     std::string report;
-    if (RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); }))
+    const bool made = RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); });
+    // The marks follow the tables the generator put in place of what they named.
+    ReportFiles().Update();
+    if (made)
         return true;
     if (!report.empty())
         m_Boxes.Show(wxString::FromUTF8(report), wxICON_ERROR, "Tabview");
@@ -124,6 +179,7 @@ bool TabviewApp::OnInit()
     for (int k = 1; k < argc; ++k)
         args.push_back(std::string(argv[k].utf8_str()));
     ParseArgs(args);
+    TakeReportFiles();
 
     m_Printing = new TabviewPrinting("Tabview", nullptr);
     m_Printing->SetFooterText(wxString::FromUTF8("Страница @PAGENUM@"), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_RIGHT);
@@ -161,7 +217,7 @@ bool TabviewApp::OnInit()
 void TabviewApp::EndOnSignal()
 {
     // The files first: whatever happens to the windows after, nothing is left behind.
-    RemoveFiles();
+    DropReportFiles();
     TabviewProgress::s_Ending = true;
     TavrModalWindows::EndAllThen([this] { CloseWhenNoJob(); });
 }

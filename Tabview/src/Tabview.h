@@ -37,6 +37,11 @@ public:
     // once, a job running gives up as its Cancel would, the modal windows end, and the frame
     // closes as its own close does.
     void EndOnSignal();
+    // At the start: removes what killed earlier viewers left of the report files they owned,
+    // then marks this run's own (-d) as its.
+    void TakeReportFiles();
+    // The report files this run owns go (-d), and their marks with them.
+    void DropReportFiles();
 
     TabviewFrame* m_Frame = nullptr;
     wxDocManager* m_DocManager = nullptr;

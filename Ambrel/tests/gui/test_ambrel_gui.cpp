@@ -85,6 +85,11 @@ TEST_F(AmbrelGui, StartedByTheConsoleItRunsATestThroughTheRelay)
     m_Model->SetTestMinutes(2);
     StartByConsole(false, true);
     ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+    // The battery is asked from here on by the test's own ticks: each ask moves the stand-in's
+    // test a minute on, and an ask of the frame's 2 s clock on a loaded machine would move the
+    // minutes the steps below read.
+    ASSERT_TRUE(Frame()->Timer(AmbrelFrame::s_IdAskBatt).IsRunning());
+    Frame()->Timer(AmbrelFrame::s_IdAskBatt).Stop();
     EXPECT_EQ(Frame()->GetTitle().utf8_string(), "ул. Садовая, 7, лифт 2 (UDPPort:" + std::to_string(m_Relay.Port()) +
                                                      " LU:5)");
     ASSERT_TRUE(WaitRecords(1));

@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +98,16 @@ protected:
     }
     MainFrame* Frame() { return App().Frame(); }
     // Searches, and waits until the tree shows the node's units.
+    // Started and connected, the scan's answers in: the sender of address 1 has its link.
+    void ConnectedToNode1()
+    {
+        Start();
+        Connect();
+        Frame()->TryTick();
+        m_Boxes.Clear();
+        ASSERT_TRUE(App().Core().GetSender(1).window.LinkUp()) << "the scan's answers came from address 1";
+    }
+
     void Connect()
     {
         wxCommandEvent click(wxEVT_BUTTON);
@@ -365,12 +376,8 @@ TEST_F(BrannikGui, WhenNoNodeAnswersTheConnectAndTheSearchSaySo)
 // what to check: once per loss however many packets it lets drop, gone once it is heard again.
 TEST_F(BrannikGui, ANodeThatFallsSilentIsNamedOnScreenUntilItIsHeardAgain)
 {
-    Start();
-    Connect();
-    Frame()->TryTick();
-    m_Boxes.Clear();
+    ASSERT_NO_FATAL_FAILURE(ConnectedToNode1());
     SendSlot& slot = App().Core().GetSender(1);
-    ASSERT_TRUE(slot.window.LinkUp()) << "the scan's answers came from address 1";
     // An address-only packet with an ident: the node acknowledges it unless muted.
     auto put = [&] {
         CPackMes p(8, 1, 0);
@@ -403,6 +410,63 @@ TEST_F(BrannikGui, ANodeThatFallsSilentIsNamedOnScreenUntilItIsHeardAgain)
     // Heard again: the line goes.
     m_Node->m_Mute = false;
     put();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->silenceLine->IsShown(); }, 5000)) << LogText("com");
+    EXPECT_TRUE(Frame()->silentNodes.empty());
+}
+
+// A node that falls silent while nothing is asked of it (the engineer reading its tree) is
+// asked once the window's give-up has passed, named on the silence line past the horizon,
+// logged once, and the line goes when it is heard again. Nothing was asked, so nothing was
+// shown: the tree stood as if the node were there.
+TEST_F(BrannikGui, ANodeSilentWhileIdleIsNamedUntilItIsHeardAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectedToNode1());
+    SendSlot& slot = App().Core().GetSender(1);
+    // The watch's ticks are the test's own.
+    ASSERT_TRUE(Frame()->watchTimer.IsRunning());
+    Frame()->watchTimer.Stop();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto ms = [&](int n) { return t0 + std::chrono::milliseconds(n); };
+    Frame()->WatchNodes(t0);
+    m_Node->m_Mute = true;
+
+    Frame()->WatchNodes(ms(devsilence::s_WindowGiveUpMs - 1000));
+    EXPECT_EQ(slot.window.InFlight(), 0) << "nothing asked before the give-up";
+    Frame()->WatchNodes(ms(devsilence::s_WindowGiveUpMs + 2000));
+    EXPECT_EQ(slot.window.InFlight(), 1) << "the node is asked";
+    EXPECT_FALSE(Frame()->silenceLine->IsShown());
+    Frame()->WatchNodes(ms(devsilence::s_HorizonMs + 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->silenceLine->IsShown(); }, 3000));
+    // Every node the scan heard is silent on the muted line, each named once, in the order of
+    // their numbers.
+    std::vector<std::string> told;
+    wxString lost;
+    for (const auto& [address, sender] : App().Core().m_Senders)
+        if (sender->window.HeardAt() != std::chrono::steady_clock::time_point{})
+        {
+            told.push_back(toWxString(devsilence::Node(address, "usb-STM32_node-if00")).utf8_string());
+            lost += (lost.empty() ? wxString() : wxString(wxS(" "))) + wxString::FromUTF8(told.back());
+        }
+    ASSERT_FALSE(told.empty());
+    ASSERT_TRUE(PumpUntil([&] {
+        wxString shown = Frame()->silenceLine->GetLabel();
+        shown.Replace(wxS("\n"), wxS(" "));
+        return shown == lost;
+    }, 3000)) << Frame()->silenceLine->GetLabel();
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "a line, not a box";
+    // The log's writer has its own thread; a line the same run has logged already (another
+    // test's node 1) goes through the repeat filter.
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::string log = LogText("bad");
+        return std::any_of(told.begin(), told.end(), [&](const std::string& w) { return log.find(w) != std::string::npos; });
+    }, 5000)) << LogText("bad");
+    const std::string bad = LogText("bad");
+    for (const std::string& words : told)
+        EXPECT_EQ(bad.find(words), bad.rfind(words)) << "one line for the span";
+
+    // Heard again at the next ask: the line goes.
+    m_Node->m_Mute = false;
+    Frame()->WatchNodes(ms(2 * devsilence::s_HorizonMs + 6000));
     ASSERT_TRUE(PumpUntil([&] { return !Frame()->silenceLine->IsShown(); }, 5000)) << LogText("com");
     EXPECT_TRUE(Frame()->silentNodes.empty());
 }

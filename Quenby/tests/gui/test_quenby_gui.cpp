@@ -828,3 +828,44 @@ TEST(QuenbyConnect, ACloudRequestLeftUnansweredNamesWhereItStopped)
         EXPECT_EQ(ConnectionDialog::WhoUnanswered(c.keyPage, c.cloudHeard, c.linkConfirmed), c.text)
             << c.keyPage << c.cloudHeard << c.linkConfirmed;
 }
+
+// The adapter stops answering while nothing is asked of it (the frame left open on its
+// settings): it is asked for its state once the link's give-up has passed, shown lost past
+// the horizon, with who fell silent, and logged once for the span; its first answer again
+// takes the mark away. The frame showed the last state it had read as if the adapter were
+// still there.
+TEST_F(QuenbyGui, AnAdapterSilentWhileIdleIsShownLostUntilItAnswers)
+{
+    StartByCommandLine();
+    ASSERT_TRUE(WaitRead());
+    QuenbyFrame* f = Frame();
+    // The watch's ticks are the test's own.
+    ASSERT_TRUE(f->WatchTimer().IsRunning());
+    f->WatchTimer().Stop();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto ms = [&](int n) { return t0 + std::chrono::milliseconds(n); };
+    m_Unit->SetSilent(true);
+    const auto asks = [&] { return m_Ext->GetStats().statusAsks; };
+    const int before = asks();
+
+    f->WatchSilence(ms(devsilence::s_WindowGiveUpMs - 500));
+    EXPECT_FALSE(f->ShowsLost());
+    f->WatchSilence(ms(devsilence::s_WindowGiveUpMs + 500));
+    EXPECT_FALSE(f->ShowsLost()) << "asked first";
+    f->WatchSilence(ms(devsilence::s_HorizonMs + 500));
+    ASSERT_TRUE(f->ShowsLost());
+    const std::string told = (_W_(IDS_NO_RESPONSE) + ": " +
+                              toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Unit->Port()))).utf8_string();
+    EXPECT_EQ(f->LostText().utf8_string(), told);
+    f->WatchSilence(ms(devsilence::s_HorizonMs + 5000));
+    EXPECT_TRUE(f->ShowsLost());
+    ASSERT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find(told), Log().rfind(told)) << "one line for the span";
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+
+    // The adapter answers the next ask: the mark goes.
+    m_Unit->SetSilent(false);
+    f->WatchSilence(ms(2 * devsilence::s_HorizonMs + 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !f->ShowsLost(); }));
+    EXPECT_GT(asks(), before) << "the watch's ask reached the adapter";
+}

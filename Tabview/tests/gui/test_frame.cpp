@@ -700,6 +700,17 @@ bool ShowsWindow(pid_t pid, const std::string& end)
     return found;
 }
 
+// Waits (up to 30 s) until process `pid` shows its frame with the document titled `end`.
+bool WaitShown(pid_t pid, const std::string& end)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (ShowsWindow(pid, end))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 }  // namespace
 
 // Ended by a signal as a log-out or a service manager ends it, the viewer started with -d
@@ -720,13 +731,7 @@ TEST(TabviewGui, EndedByASignalItRemovesTheFilesItOwns)
         tavrtest::PeerProcess viewer(std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview",
                            {"-o" + out, "-i" + data, "-p" + home.data + "/", "-breport", "-d"}, {"HOME=" + home.dir});
         ASSERT_TRUE(viewer.Started());
-        bool shown = false;
-        for (int i = 0; i < 600 && !shown; ++i) {
-            shown = ShowsWindow(viewer.Pid(), "report.txt - Tabview");
-            if (!shown)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(shown) << "the viewer did not show its report";
+        ASSERT_TRUE(WaitShown(viewer.Pid(), "report.txt - Tabview")) << "the viewer did not show its report";
         EXPECT_TRUE(std::filesystem::exists(out));
         const int status = viewer.Stop(sig, 10000);
         ASSERT_NE(status, -1) << "the viewer did not end";
@@ -827,13 +832,70 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
             }
             EXPECT_FALSE(Alive(generator)) << "the generator runs on";
             std::vector<std::string> left;
+            // Killed, the viewer leaves its data file and the marks that name its files as its
+            // own to the next viewer's start.
             for (const auto& e : std::filesystem::directory_iterator(tmp))
-                if (sig != SIGKILL || e.path() != data)
+                if (sig != SIGKILL || (e.path() != data && e.path().filename().string().find(".tavr-own~") == std::string::npos))
                     left.push_back(e.path().filename().string());
             EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left.front();
             std::filesystem::remove(data);
         }
     }
+}
+
+// A viewer killed outright (SIGKILL, a crash) can remove nothing: what -d gave it, the 45 MB
+// data file and the table, stayed in ~/TAVR/.tmp for good. The next viewer's start removes
+// them, and nothing of a viewer that still runs nor any other file there.
+TEST(TabviewGui, AKilledViewersFilesGoAtTheNextStartAndALiveOnesStay)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string tmp = home.dir + "/TAVR/.tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string viewerPath = std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview";
+    auto start = [&](const std::string& name) {
+        std::filesystem::copy_file(home.data + "/report.lbt", tmp + "/" + name + ".lbt");
+        auto viewer = std::make_unique<tavrtest::PeerProcess>(
+            viewerPath,
+            std::vector<std::string>{"-o" + tmp + "/" + name + ".txt", "-i" + tmp + "/" + name + ".lbt",
+                                     "-p" + home.data + "/", "-breport", "-d"},
+            std::vector<std::string>{"HOME=" + home.dir});
+        EXPECT_TRUE(viewer->Started());
+        EXPECT_TRUE(WaitShown(viewer->Pid(), name + ".txt - Tabview")) << name << ": the viewer did not show its report";
+        return viewer;
+    };
+    auto names = [&] {
+        std::set<std::string> plain;
+        for (const auto& e : std::filesystem::directory_iterator(tmp))
+            if (e.path().filename().string().find(".tavr-own~") == std::string::npos)
+                plain.insert(e.path().filename().string());
+        return plain;
+    };
+    std::ofstream(tmp + "/kept.txt") << "the user's own";
+    auto live = start("live");
+    auto killed = start("killed");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(killed->Stop(SIGKILL, 10000), -1);
+    const std::set<std::string> all{"kept.txt", "live.lbt", "live.txt", "killed.lbt", "killed.txt"};
+    EXPECT_EQ(names(), all) << "the kill leaves its files";
+
+    // The next start, whatever it opens.
+    tavrtest::PeerProcess next(viewerPath, {}, {"HOME=" + home.dir});
+    ASSERT_TRUE(next.Started());
+    const std::set<std::string> after{"kept.txt", "live.lbt", "live.txt"};
+    for (int i = 0; i < 600 && names() != after; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(names(), after);
+    EXPECT_NE(next.Stop(SIGTERM, 10000), -1);
+
+    // The live one still ends as ever, and takes its marks with its files.
+    EXPECT_NE(live->Stop(SIGTERM, 10000), -1);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"});
 }
 
 // Every command of the menus has its key, shown beside it (Save As, the preview and the page

@@ -5,8 +5,7 @@
 #include "ZandorPaths.h"
 #include "session/ConsoleCore.h"
 #include "sound/SoundThread.h"
-
-#include <unistd.h>
+#include "ui/AppStartUI.h"
 
 int CReconnectHostCore::Reconnect() const
 {
@@ -62,9 +61,8 @@ void CReconnectHostCore::Exit()
         ReconnectSeam::Exit();
         return;
     }
-    // The dispatcher chose to end the console: nothing is saved, but what the error log
-    // has queued goes out first.
-    if (m_Core.BadLog)
-        m_Core.BadLog->Close();
-    ::_exit(0);
+    // The dispatcher chose to end the console: it ends as every other end does (the windows
+    // closed, the session stopped, the logs' stop line written), by the path a signal's end
+    // takes, once this dialog's loop has returned.
+    CAppStartUI::EndProgram();
 }

@@ -219,6 +219,9 @@ ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title, const std::opt
         team != nullptr && CFramePlace::ParseFour(team->TreePos, tree) ? tree[1] : CFramePlace::s_DefTreeWidth;
     SplitRight->SplitHorizontally(Status, Journal, tabPos);
     SplitMain->SplitVertically(Tree, SplitRight, treePos);
+    // Sashes saved on a larger screen, or a frame made smaller, leave every pane in view.
+    KeepSashInside(SplitMain);
+    KeepSashInside(SplitRight);
     if (m_Mode == FrameMode::Work)
     {
         m_SashTab = tabPos;
@@ -283,8 +286,10 @@ void ZandorFrame::KeepSash(wxSplitterWindow* splitter, int& wanted)
         const int room = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? event.GetSize().x : event.GetSize().y;
         if (wanted > 0 && room > wanted + splitter->GetSashSize() + splitter->GetMinimumPaneSize())
             CallAfter([splitter, &wanted] {
-                if (splitter->IsSplit() && splitter->GetSashPosition() < wanted)
-                    splitter->SetSashPosition(wanted);
+                // As far as the room leaves the far pane in view (KeepSashInside).
+                const int at = SashInside(splitter, wanted);
+                if (splitter->IsSplit() && splitter->GetSashPosition() < at)
+                    splitter->SetSashPosition(at);
             });
     });
 }

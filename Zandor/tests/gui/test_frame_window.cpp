@@ -428,6 +428,35 @@ TEST_F(FrameWindow, SashesComeBackAfterAPassingTinySize)
     EXPECT_EQ(frame->SplitRight->GetSashPosition(), tab);
 }
 
+// A frame laid out on a larger screen (its sashes saved there) and then made as small as a
+// 1024x768 screen keeps every pane in view: the tree's sash stood past the new width and the
+// status view and the journal were gone.
+TEST_F(FrameWindow, AFrameMadeSmallerKeepsEveryPaneInView)
+{
+    host->Team()->WindowPos = L"0,1,0,0,-1,-1,0,0,1500,950";
+    host->Team()->TreePos = L"500,1100,90,20";
+    host->Team()->TabPos = L"600,200,90,280";
+    Open(1);
+    ASSERT_TRUE(zandorgui::Until([&] { return frame->GetSize() == wxSize(1500, 950); }, 10000)) << frame->GetSize().x;
+    ASSERT_TRUE(zandorgui::Until(
+        [&] { return frame->SplitMain->GetSashPosition() == 1100 && frame->SplitRight->GetSashPosition() == 600; }, 10000))
+        << frame->SplitMain->GetSashPosition() << " " << frame->SplitRight->GetSashPosition();
+
+    frame->SetSize(wxSize(1024, 768));
+    // Each pane keeps at least a fifth of its splitter.
+    const auto inView = [&](wxSplitterWindow* s) {
+        const bool vertical = s->GetSplitMode() == wxSPLIT_VERTICAL;
+        const int room = vertical ? s->GetClientSize().x : s->GetClientSize().y;
+        const wxSize far = s->GetWindow2()->GetSize(), near = s->GetWindow1()->GetSize();
+        return room > 0 && (vertical ? far.x : far.y) >= room / 5 && (vertical ? near.x : near.y) >= room / 5;
+    };
+    EXPECT_TRUE(zandorgui::Until(
+        [&] { return frame->GetSize() == wxSize(1024, 768) && inView(frame->SplitMain) && inView(frame->SplitRight); },
+        10000))
+        << "tree " << frame->Tree->GetSize().x << ", status " << frame->Status->GetSize().x << "x"
+        << frame->Status->GetSize().y << ", journal " << frame->Journal->GetSize().y;
+}
+
 TEST_F(FrameWindow, EnablingFollowsTheRules)
 {
     host->args.NoSetMode = true;

@@ -74,12 +74,12 @@ protected:
         return false;
     }
 
-    void Start(int port, int data, const std::string& program = zandortest::ConsoleProgram())
+    void Start(int port, int data, const std::string& program = zandortest::ConsoleProgram(), int reconnect = 1)
     {
         tavrtest::WriteTestKeys();
         std::filesystem::create_directories(home.Path() + "/TAVR/etc/Zandor");
         const std::string list = home.Path() + "/TAVR/etc/Zandor/ConnectionList.xml";
-        zandortest::WriteFile(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListServers Reconnect=\"1\">\n"
+        zandortest::WriteFile(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListServers Reconnect=\"" + std::to_string(reconnect) + "\">\n"
                                     "  <Server Name=\"Main\" PortServ=\"" + std::to_string(port) + "\" PortData=\"" +
                                         std::to_string(data) +
                                         "\" TypServer=\"1\" User=\"disp\" IPorDNS=\"::1\" LastConnect=\"1\"/>\n"
@@ -166,4 +166,89 @@ TEST_F(ReconnectProcess, ARestartStartsTheConsoleWhoseFileWasReplacedMeanwhile)
     EXPECT_GE(Count(log, "PID: " + std::to_string(m_Pid)), 3u) << "restarted in place";
     int status = 0;
     EXPECT_EQ(::waitpid(m_Pid, &status, WNOHANG), 0) << "the console still runs";
+}
+
+namespace {
+
+// The reconnect dialog the console shows now (its title in English), or "" when none.
+std::string ShownReconnectDialog()
+{
+    FILE* p = ::popen("xdotool search --onlyvisible --name '^Reconnection$' 2>/dev/null", "r");
+    if (p == nullptr)
+        return {};
+    char line[64] = {};
+    std::string id;
+    if (std::fgets(line, sizeof line, p) != nullptr)
+        id = line;
+    ::pclose(p);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
+
+}  // namespace
+
+// Cancel in the reconnect dialog ends the console as every other end does, with the stop
+// line last in its log: before the first connect as the connect sheet's end ("Stop no
+// connection"), once the frame stood as its Exit ("Stop exit"). It ended the process at once,
+// the session and the logs left as they were. The dialog's Cancel is pressed with the keys,
+// as a person at the console would.
+TEST_F(ReconnectProcess, CancelInTheReconnectDialogEndsTheConsoleWithItsStopLine)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    for (const bool connected : {false, true})
+    {
+        SCOPED_TRACE(connected ? "after the link was lost" : "before the first connect");
+        int port = 0, data = 0;
+        ASSERT_NO_FATAL_FAILURE(PortsForLater(port, data));
+        if (connected)
+        {
+            server = std::make_unique<CDispServer>(CDispScenario{}, port, data);
+            ASSERT_EQ(server->Execute("user login=disp password=\"Pass-12\""), "OK");
+            ASSERT_EQ(server->Execute("gen teams=1 rooms=1 streets=1 houses=1 lifts=2").rfind("OK lifts=2", 0), 0u);
+            server->Start();
+        }
+        // A countdown longer than the test: only the Cancel ends the dialog.
+        Start(port, data, zandortest::ConsoleProgram(), 3600);
+        if (connected)
+        {
+            ASSERT_TRUE(WaitLog([](const std::string& l) { return l.find("Main frame: 2 lifts") != std::string::npos; }, 90))
+                << ErrorLog();
+            ASSERT_EQ(server->Execute("push what=closelink"), "OK 1");
+        }
+        std::string dialog;
+        for (int i = 0; i < 600 && dialog.empty(); ++i)
+        {
+            dialog = ShownReconnectDialog();
+            if (dialog.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(dialog.empty()) << "no reconnect dialog\n" << ErrorLog();
+        // The focus on the dialog, then from its message over the bell's and Connect's
+        // buttons to Cancel.
+        const std::string keys = "xdotool windowfocus --sync " + dialog + " sleep 0.3 key Tab sleep 0.2 key Tab sleep 0.2 "
+                                 "key Tab sleep 0.2 key space";
+        ASSERT_EQ(std::system(keys.c_str()), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 300 && ended == 0; ++i)
+        {
+            ended = ::waitpid(m_Pid, &status, WNOHANG);
+            if (ended == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(ended, m_Pid) << "the console did not end\n" << ErrorLog();
+        m_Pid = 0;
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        const std::string log = ErrorLog();
+        const std::string last = connected ? "Stop exit\n" : "Stop no connection\n";
+        ASSERT_GE(log.size(), last.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+        EXPECT_EQ(log.find("Retry connect"), std::string::npos) << "Cancel restarted the console\n" << log;
+        if (server)
+            server->Stop();
+        server.reset();
+        std::filesystem::remove_all(home.Path() + "/TAVR/logs");
+    }
 }

@@ -1,6 +1,7 @@
 #include "file/AtomicFile.h"
 
 #include "file/ErrnoText.h"
+#include "file/FileMarks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,8 +26,7 @@ namespace {
 
 // Bytes gathered before they go to the file in one write.
 constexpr size_t s_BufferSize = 64 * 1024;
-// Random letters at the end of a temporary file's name.
-constexpr size_t s_SuffixSize = 8;
+using filemarks::s_SuffixSize;
 // What a temporary file's name carries between the target's name and its random letters:
 // the writer's own mark, which no person gives a file, so that the clean-up never takes a
 // file of the user's that happens to look like ".name.letters" (a dated ".report.tbl.20261228").
@@ -34,37 +34,8 @@ constexpr std::string_view s_TempMark = ".tavr-save~";
 // A temporary file of another machine (a folder shared over the network, whose locks this
 // system may not see) changed within this many seconds may still have a writer.
 constexpr time_t s_LeftTempAge = 3600;
-// Hex digits of the machine's mark in a temporary file's name, and the dot after them.
-constexpr size_t s_MachineSize = 8;
-
-// The mark of this machine: a temporary file that carries it was made here, where its lock
-// tells for sure whether its writer still runs.
-const std::string& MachineTag()
-{
-    static const std::string s_Tag = [] {
-        std::string id;
-        for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-            if (FILE* f = std::fopen(file, "re")) {
-                char line[128] = {};
-                if (std::fgets(line, sizeof line, f) != nullptr)
-                    id = line;
-                std::fclose(f);
-            }
-            if (!id.empty())
-                break;
-        }
-        char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) == 0)
-            id += host;
-        uint32_t hash = 2166136261u;  // FNV-1a
-        for (const unsigned char c : id)
-            hash = (hash ^ c) * 16777619u;
-        char hex[s_MachineSize + 1] = {};
-        std::snprintf(hex, sizeof hex, "%08x", hash);
-        return std::string(hex);
-    }();
-    return s_Tag;
-}
+using filemarks::MachineTag;
+using filemarks::s_MachineSize;
 
 // The temporary files of this process's saves, for a signal that ends the process: a
 // fixed table the signal's handler can read without a lock or an allocation.
@@ -276,34 +247,9 @@ int Walk(const std::string& path, CPlace& out)
     }
 }
 
-std::string RandomSuffix()
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char raw[s_SuffixSize] = {};
-    size_t got = 0;
-    while (got < sizeof raw) {
-        const ssize_t n = ::getrandom(raw + got, sizeof raw - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // No kernel source: the address and the time still make clashes rare, and
-            // O_EXCL refuses a clash anyway.
-            const auto mix = reinterpret_cast<uintptr_t>(&got) ^ static_cast<uintptr_t>(::getpid()) ^
-                             static_cast<uintptr_t>(::time(nullptr));
-            std::memcpy(raw, &mix, sizeof raw < sizeof mix ? sizeof raw : sizeof mix);
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    std::string out;
-    for (unsigned char c : raw)
-        out += letters[c % (sizeof letters - 1)];
-    return out;
-}
-
 std::string TempName(const std::string& name)
 {
-    return "." + name + std::string(s_TempMark) + MachineTag() + "." + RandomSuffix();
+    return "." + name + std::string(s_TempMark) + MachineTag() + "." + filemarks::RandomLetters();
 }
 
 // Whether `entry` is named as a temporary file of `name`; `here` tells whether this machine
@@ -318,9 +264,8 @@ bool IsTempOf(const char* entry, const std::string& name, bool& here)
     std::string_view rest = e.substr(head);
     here = false;
     if (rest.size() == s_MachineSize + 1 + s_SuffixSize && rest[s_MachineSize] == '.') {
-        for (const char c : rest.substr(0, s_MachineSize))
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-                return false;
+        if (!filemarks::IsMachineTag(std::string(rest.substr(0, s_MachineSize))))
+            return false;
         here = rest.substr(0, s_MachineSize) == MachineTag();
         rest = rest.substr(s_MachineSize + 1);
     }
@@ -357,15 +302,10 @@ void RemoveLeftTemps(int folder, const std::string& name)
         if (::fstatat(folder, e->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
             !CAtomicFile::IsLeftTemp(seen.st_mode, seen.st_nlink, seen.st_uid, seen.st_mtime, ::geteuid(), now, here))
             continue;
-        const int fd = ::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = filemarks::LockIfFree(folder, e->d_name, seen);
         if (fd < 0)
             continue;
-        // The lock, then the name once more: the file removed is the one whose lock was free.
-        struct stat st{}, named{};
-        if (::fstat(fd, &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == st.st_ino && named.st_dev == st.st_dev)
-            ::unlinkat(folder, e->d_name, 0);
+        ::unlinkat(folder, e->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);

@@ -2,6 +2,7 @@
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
 #include "file/ErrnoText.h"
+#include "file/OwnedFiles.h"
 #include "support/WriteFaults.h"
 #include "text/StringTable.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <set>
 #include <string>
@@ -915,6 +917,125 @@ TEST(XMLSaveDocFile, WritesWhatLibxml2WouldAndKeepsTheOldFileOnAFault)
     t.save = [doc](const std::string& path) { return XMLSaveDocFile(doc, path, CAtomicFile::modePrivate) == 0; };
     writefaults::ExpectOldFileKept(t);
     xmlFreeDoc(doc);
+}
+
+// Files a run owns: a killed owner's go at the next run's start, nobody else's ever do.
+class OwnedFilesTest : public AtomicFileTest
+{
+protected:
+    std::string Path(const std::string& name) const { return AtomicFileTest::Path(name.c_str()); }
+
+    // A run that owns `names` (after `before` has made what it finds) and is killed outright
+    // once `during` has changed its files, as a SIGKILL, a crash or a power cut ends it.
+    void KilledOwner(const std::set<std::string>& names, const std::function<void()>& during = {})
+    {
+        int ready[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            COwnedFiles owned;
+            bool all = true;
+            for (const auto& n : names)
+                all = owned.Own(Path(n)) && all;
+            if (during)
+                during();
+            owned.Update();
+            const char go = all ? 1 : 0;
+            (void)!::write(ready[1], &go, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(go, 1) << "every file marked";
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+};
+
+TEST_F(OwnedFilesTest, AKilledOwnersFilesGoAtTheNextStartAndNothingElse)
+{
+    // The data file given, and the table its run made after it was marked.
+    writefaults::WriteAll(Path("d.lbt"), std::string(1000, 'd'));
+    writefaults::WriteAll(Path("mine.txt"), "the user's");
+    KilledOwner({"d.lbt", "r.tbl"}, [&] { writefaults::WriteAll(Path("r.tbl"), "table"); });
+    EXPECT_EQ(Entries(m_Dir).size(), 5u) << "the kill leaves both files and their marks";
+    EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), 2);
+    EXPECT_EQ(Entries(m_Dir), std::set<std::string>{"mine.txt"});
+    EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), 0);
+}
+
+TEST_F(OwnedFilesTest, WhatTheMarkDoesNotStandForStays)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& path)> after;  // done to the marked file after the kill
+        bool removed;
+    } cases[] = {
+        {"the file as it was marked", [](const std::string&) {}, true},
+        {"another file put in its place", [](const std::string& p) {
+             writefaults::WriteAll(p + ".new", "someone's");
+             fs::rename(p + ".new", p);
+         }, false},
+        {"another file made under its name once it was removed", [](const std::string& p) {
+             fs::remove(p);
+             writefaults::WriteAll(p, "someone's");  // may well get the number the old one had
+         }, false},
+        {"a link put in its place", [](const std::string& p) {
+             fs::remove(p);
+             fs::create_symlink("/etc/hostname", p);
+         }, false},
+        {"a second name given to it", [](const std::string& p) { fs::create_hard_link(p, p + ".kept"); }, false},
+        {"a folder put in its place", [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Dir);
+        fs::create_directory(m_Dir);
+        const std::string p = Path("d.lbt");
+        writefaults::WriteAll(p, "data");
+        KilledOwner({"d.lbt"});
+        c.after(p);
+        EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), c.removed ? 1 : 0);
+        EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
+        // The mark goes either way: its owner is gone.
+        for (const auto& e : Entries(m_Dir))
+            EXPECT_EQ(e.find(".tavr-own~"), std::string::npos) << e;
+    }
+}
+
+TEST_F(OwnedFilesTest, ALiveOwnersFilesAndLookalikesStay)
+{
+    // A run that still runs: its lock is held.
+    writefaults::WriteAll(Path("live.lbt"), "live");
+    COwnedFiles live;
+    ASSERT_TRUE(live.Own(Path("live.lbt")));
+    // Names made to look like a mark: another machine's, no random letters, the user's own
+    // dated copy, a mark in the wrong place of the name.
+    for (const char* n : {".d.lbt.tavr-own~00000000.abcdefgh", ".d.lbt.tavr-own~", ".d.lbt.tavr-own~x",
+                          "d.lbt.tavr-own~notamark", "d.lbt"})
+        writefaults::WriteAll(Path(n), "x");
+    const auto before = Entries(m_Dir);
+    EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), 0);
+    EXPECT_EQ(Entries(m_Dir), before);
+
+    // Its own end removes the files and their marks; a release keeps the files.
+    live.Remove();
+    EXPECT_FALSE(fs::exists(Path("live.lbt")));
+    EXPECT_EQ(Entries(m_Dir).size(), before.size() - 2);
+    COwnedFiles kept;
+    ASSERT_TRUE(kept.Own(Path("d.lbt")));
+    kept.Release();
+    EXPECT_EQ(Entries(m_Dir).size(), before.size() - 2);
+    EXPECT_TRUE(fs::exists(Path("d.lbt")));
 }
 
 }  // namespace

@@ -218,6 +218,12 @@ void CAppStartUI::EndOnSignals(void (*handler)(int))
         });
 }
 
+void CAppStartUI::EndProgram()
+{
+    if (wxTheApp != nullptr)
+        s_EndHandler(0);
+}
+
 bool CAppStartUI::RefuseArgs(const char* application, const std::function<void(const DBString&)>& log)
 {
     const CArgRefusal refusal = CAppArgs::ProcessRefusal();

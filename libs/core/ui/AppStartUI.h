@@ -85,6 +85,11 @@ public:
     // A program whose end has steps of its own names them as `handler`, run in place of the
     // close of the top window (the saves' watch still goes in first).
     static void EndOnSignals(void (*handler)(int) = nullptr);
+    // Ends the program by the steps a signal's end takes (the handler given above, with 0 for
+    // the signal), for a command of the person's that ends it from inside a modal loop (the
+    // console's Cancel in its reconnect dialog): every end of the program is one path, its
+    // last log line included. EndSignalled stays false: the person is there to be asked.
+    static void EndProgram();
     // True once a signal has asked the program to end: a close that would ask the person
     // (save the changes? end anyway?) takes the answer that ends without one, since nobody
     // is there to give it and the session waits for the end.

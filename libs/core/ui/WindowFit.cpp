@@ -5,6 +5,7 @@
 #include "ui/WindowPlace.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
+#include <wx/splitter.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -226,6 +228,42 @@ private:
 };
 
 }  // namespace
+
+int SashInside(int wanted, int room, int sash, int least)
+{
+    if (room < 2 * least + sash)
+        return std::max(0, (room - sash) / 2);
+    return std::min(wanted, room - sash - least);
+}
+
+int SashInside(const wxSplitterWindow* splitter, int wanted)
+{
+    const wxSize size = splitter->GetClientSize();
+    const int room = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? size.x : size.y;
+    return SashInside(wanted, room, splitter->GetSashSize(), std::max(splitter->GetMinimumPaneSize(), room / 5));
+}
+
+void KeepSashInside(wxSplitterWindow* splitter)
+{
+    auto last = std::make_shared<int>(0);
+    splitter->Bind(wxEVT_SIZE, [splitter, last](wxSizeEvent& event) {
+        event.Skip();
+        const int room = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? event.GetSize().x : event.GetSize().y;
+        const bool shrunk = room < *last;
+        *last = room;
+        if (!shrunk)
+            return;
+        // Once the splitter has laid its panes out at the new size, as it does after this
+        // event: the sash it then has is the one to keep inside.
+        splitter->CallAfter([splitter] {
+            if (!splitter->IsSplit() || splitter->IsBeingDeleted())
+                return;
+            const int at = SashInside(splitter, splitter->GetSashPosition());
+            if (at != splitter->GetSashPosition())
+                splitter->SetSashPosition(at);
+        });
+    });
+}
 
 void InstallWindowFit()
 {

@@ -19,6 +19,7 @@
 #include <wx/gdicmn.h>
 
 class wxAboutDialogInfo;
+class wxSplitterWindow;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -33,6 +34,21 @@ wxRect WorkAreaOf(const wxWindow* w);
 // Fits `w` to the work area of its display, centred on its parent window when it must move.
 // `centre` centres the window on its parent (or the area) even when it already fits.
 void FitToWorkArea(wxTopLevelWindow* w, bool centre = false);
+
+// Where a splitter's sash goes in a room of `room` pixels across the split (its sash
+// `sash` pixels wide) when it stands at `wanted`: there when the far pane keeps at least
+// `least` pixels, else as far on as leaves it that much; a room too small for two such
+// panes is shared in half. (The near pane is the person's choice and is left alone: a
+// smaller room only ever eats the far one.)
+int SashInside(int wanted, int room, int sash, int least);
+// The same for `splitter` at its size now, each pane at least a fifth of the room (and the
+// splitter's minimum pane size).
+int SashInside(const wxSplitterWindow* splitter, int wanted);
+
+// Keeps the sash of `splitter` inside it whenever it shrinks: a frame laid out on a larger
+// screen, or for a larger window, and then made smaller keeps both its panes in view (the
+// far pane vanished under a sash left where it stood).
+void KeepSashInside(wxSplitterWindow* splitter);
 
 // Installs the fit for every top-level window each time it is shown, and Escape closing
 // dialogs without a Cancel button and secondary windows (frames with a parent), the place

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "link/PellmarPult.h"
-#include "link/UnitWatch.h"
+#include "UnitWatch.h"
 #include "ui/KeypadWidgets.h"
 #include "ui/RefusalOnce.h"
 #include "ui/ToolWindow.h"

@@ -123,6 +123,25 @@ TEST(FitRect, ShrinksAndCentresWhatDoesNotFit)
     EXPECT_EQ(FitRect(wxRect(2000, 0, 300, 200), area, &edge), wxRect(724, 568, 300, 200));
 }
 
+TEST(SashInside, TheFarPaneKeepsItsLeastOrTheRoomIsShared)
+{
+    const struct
+    {
+        const char* what;
+        int wanted, room, expected;
+    } cases[] = {
+        {"inside stays put", 300, 1000, 300},
+        {"at the far pane's least exactly", 795, 1000, 795},
+        {"past the room of a smaller screen: the far pane keeps its least", 1500, 1000, 795},
+        {"into the far pane's least", 900, 1000, 795},
+        {"a near pane made small by the person stays so", 10, 1000, 10},
+        {"a room too small for two panes is shared", 300, 300, 147},
+        {"no room", 300, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SashInside(c.wanted, c.room, 5, 200), c.expected) << c.what;
+}
+
 TEST(WindowFit, AShownWindowLargerThanTheScreenAndAboveItsTopIsBroughtInside)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "users", wxPoint(0, -16), wxSize(600, 2000));

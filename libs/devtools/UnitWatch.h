@@ -1,9 +1,10 @@
-// Whether a linked keypad's device is still there. The device sends its display only when
-// it changes and answers each subscription with it, so silence alone proves nothing until
-// a subscription went unanswered: after `probeMs` without a word the watch asks for one,
-// and after `lostMs` the device is lost. A lost device is asked again every `lostMs` (the
-// ask stands in for the regular renewal meanwhile, so a silent peer is not piled up with
-// requests it never takes); its first word again brings it back.
+// Whether a linked device is still there (a keypad's unit, the adapter configurator's
+// adapter, a node tool's node). Such a device speaks only when asked or when something
+// changes, so silence alone proves nothing until an ask went unanswered: after `probeMs`
+// without a word the watch asks (a keypad its subscription, which the unit answers with its
+// display), and after `lostMs` the device is lost. A lost device is asked again every
+// `lostMs` (the ask stands in for the regular renewal meanwhile, so a silent peer is not
+// piled up with requests it never takes); its first word again brings it back.
 #pragma once
 
 #include <chrono>

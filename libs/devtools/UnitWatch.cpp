@@ -1,4 +1,4 @@
-#include "link/UnitWatch.h"
+#include "UnitWatch.h"
 
 bool CUnitWatch::Heard(Clock::time_point now)
 {

@@ -1,0 +1,173 @@
+#include "file/OwnedFiles.h"
+
+#include "file/FileMarks.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// What an owner's mark carries between the file's name and the machine's mark: no person
+// names a file so, and the clean-up takes only what carries it.
+constexpr std::string_view s_OwnMark = ".tavr-own~";
+
+// The name of the file that `entry` marks, when it is a mark of this machine; empty otherwise.
+std::string MarkedName(std::string_view entry)
+{
+    using namespace filemarks;
+    const size_t tail = s_OwnMark.size() + s_MachineSize + 1 + s_SuffixSize;
+    if (entry.size() <= 1 + tail || entry[0] != '.')
+        return {};
+    const size_t at = entry.size() - tail;
+    if (entry.substr(at, s_OwnMark.size()) != s_OwnMark || entry[entry.size() - s_SuffixSize - 1] != '.' ||
+        std::string(entry.substr(at + s_OwnMark.size(), s_MachineSize)) != MachineTag())
+        return {};
+    return std::string(entry.substr(1, at - 1));
+}
+
+bool IsOwnPlainFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+COwnedFiles::~COwnedFiles() { Release(); }
+
+bool COwnedFiles::Own(const std::string& path)
+{
+    Mark m;
+    m.path = path;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    m.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!m.name.empty() && m.name != "." && m.name != "..") {
+        m.folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    for (int attempt = 0; m.folder >= 0 && attempt < 10; ++attempt) {
+        std::string mark = "." + m.name + std::string(s_OwnMark) + filemarks::MachineTag() + "." + filemarks::RandomLetters();
+        const int fd = ::openat(m.folder, mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        // Locked before it says what it marks: a run that starts meanwhile finds it free and
+        // empty, and removes the mark alone. A mark that went so is made anew.
+        struct stat mine{}, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+            ::fstatat(m.folder, mark.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == named.st_ino &&
+            mine.st_dev == named.st_dev) {
+            m.fd = fd;
+            m.mark = std::move(mark);
+            Write(m);
+            m_Marks.push_back(std::move(m));
+            return true;
+        }
+        ::close(fd);
+    }
+    if (m.folder >= 0)
+        ::close(m.folder);
+    m.folder = -1;
+    m_Marks.push_back(std::move(m));
+    return false;
+}
+
+void COwnedFiles::Write(const Mark& m)
+{
+    // The file's device and inode, or "-" while it is not there (a mark of "-" stands for
+    // whatever plain file of the user's has the name). An empty mark is one still being made.
+    std::string text = "-\n";
+    struct stat st{};
+    if (::fstatat(m.folder, m.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        // With its change time: a number freed by a removal is given to the next file made.
+        char line[96];
+        std::snprintf(line, sizeof line, "%" PRIuMAX " %" PRIuMAX " %" PRIdMAX ".%09ld\n",
+                      static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
+                      static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+        text = line;
+    }
+    // A mark that cannot be written keeps what it said: at worst a killed run's file stays.
+    if (::ftruncate(m.fd, 0) != 0 || ::pwrite(m.fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        return;
+}
+
+void COwnedFiles::Update()
+{
+    for (const Mark& m : m_Marks)
+        if (m.fd >= 0)
+            Write(m);
+}
+
+void COwnedFiles::Remove()
+{
+    for (Mark& m : m_Marks) {
+        if (m.folder >= 0)
+            ::unlinkat(m.folder, m.name.c_str(), 0);
+        else
+            ::unlink(m.path.c_str());
+    }
+    Release();
+}
+
+void COwnedFiles::Release()
+{
+    for (Mark& m : m_Marks) {
+        if (m.fd >= 0) {
+            ::unlinkat(m.folder, m.mark.c_str(), 0);
+            ::close(m.fd);
+        }
+        if (m.folder >= 0)
+            ::close(m.folder);
+    }
+    m_Marks.clear();
+}
+
+int COwnedFiles::RemoveLeft(const std::string& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(::dup(dirFd));
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::vector<std::string> marks;
+    while (const dirent* e = ::readdir(dir))
+        if (!MarkedName(e->d_name).empty())
+            marks.emplace_back(e->d_name);
+    ::closedir(dir);
+
+    int removed = 0;
+    for (const std::string& mark : marks) {
+        struct stat seen{};
+        if (::fstatat(dirFd, mark.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnPlainFile(seen))
+            continue;
+        const int fd = filemarks::LockIfFree(dirFd, mark.c_str(), seen);
+        if (fd < 0)
+            continue;
+        char text[96] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        uintmax_t dev = 0, ino = 0;
+        intmax_t sec = 0;
+        long nsec = 0;
+        const bool anyFile = n >= 1 && text[0] == '-';
+        const bool named =
+            n > 0 && std::sscanf(text, "%" SCNuMAX " %" SCNuMAX " %" SCNdMAX ".%ld", &dev, &ino, &sec, &nsec) == 4;
+        const std::string name = MarkedName(mark);
+        struct stat st{};
+        if ((anyFile || named) && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsOwnPlainFile(st) && (anyFile || (st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec)) &&
+            ::unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+        ::unlinkat(dirFd, mark.c_str(), 0);
+        ::close(fd);
+    }
+    ::close(dirFd);
+    return removed;
+}

@@ -1,0 +1,52 @@
+// Files a program is put in charge of for its run and removes at its end (the report
+// viewer's -d: the data file it was given and the tables made from it).
+//
+// A run ended by SIGKILL, a crash or a power cut never reaches its end, and the files would
+// stay for good. So each file owned carries, in its own folder, a hidden mark of its owner:
+// "." name ".tavr-own~" machine "." letters, made 0600, locked by the owner for as long as it
+// runs and holding the identity of the file it stands for once that file is there. A later
+// run removes, in the folders it is given, the files whose mark is this machine's and this
+// user's and whose lock is free (its owner is gone): never a file of a live owner, never a
+// file the mark does not name, never one that is not the user's own plain file, and never the
+// mark's file when it has since been replaced by another (its identity differs).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class COwnedFiles
+{
+public:
+    COwnedFiles() = default;
+    // The marks go with the owner; the files themselves stay (Remove takes them).
+    ~COwnedFiles();
+    COwnedFiles(const COwnedFiles&) = delete;
+    COwnedFiles& operator=(const COwnedFiles&) = delete;
+
+    // Marks the file at `path` (there or still to be made) as this run's; false when its
+    // folder takes no mark (the file is still removed by Remove, only a killed run leaves it).
+    bool Own(const std::string& path);
+    // Records in each mark the identity of its file as it is now (a file made or replaced
+    // after Own, as a writer's rename replaces it).
+    void Update();
+    // Removes the files owned and their marks.
+    void Remove();
+    // Removes the marks and keeps the files.
+    void Release();
+
+    // Removes, in `folder`, what killed owners left: each file whose mark's lock is free, then
+    // the mark. The number of files removed.
+    static int RemoveLeft(const std::string& folder);
+
+private:
+    struct Mark
+    {
+        std::string path;
+        int folder = -1;
+        std::string name;
+        std::string mark;
+        int fd = -1;
+    };
+    static void Write(const Mark& m);
+    std::vector<Mark> m_Marks;
+};
