@@ -674,18 +674,10 @@ void BM_TableHeldAsLines(benchmark::State& state)
         {
             TabviewLines held;
             TabviewLinesStyles styles(held);
-            TabviewLinesBuilder builder(held, styles);
             int landscape = 0;
             int hdrSize[2] = {0, 0};
-            const TblReader* version = nullptr;
-            TblReader reader({&landscape, hdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
-                builder.Piece(text, attr, version->Version());
-            });
-            version = &reader;
             std::ifstream in(table, std::ios::binary);
-            for (wxString line; TblReadStr(in, line);)
-                reader.Line(line);
-            held.Shrink();
+            TblReadLines(in, {&landscape, hdrSize}, held, styles);
             state.SetIterationTime(Seconds(opening));
             heldBytes = static_cast<double>(heap()) - static_cast<double>(before);
             lines = static_cast<double>(held.Lines());

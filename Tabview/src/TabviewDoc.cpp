@@ -69,26 +69,6 @@ private:
     TabviewProgress m_Box;
 };
 
-// How far a stream has been read, at most `total` (all of it once it cannot tell).
-long long Done(std::istream& in, long long total)
-{
-    const std::streampos at = in.tellg();
-    return at == std::streampos(-1) ? total : static_cast<long long>(at);
-}
-
-// The bytes of a stream from where it stands to its end (0 when it cannot tell).
-long long Remaining(std::istream& in)
-{
-    long long total = 0;
-    const std::streampos at = in.tellg();
-    if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
-        total = static_cast<long long>(in.tellg() - at);
-        in.seekg(at);
-    }
-    in.clear();
-    return total;
-}
-
 } // namespace
 
 std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
@@ -101,32 +81,23 @@ bool TabviewDoc::LoadObj(std::istream& in)
         return true;
     TabviewApp& app = wxGetApp();
     ctrl->Freeze();
-    const long long total = Remaining(in);
     LongWork progress("Загрузка таблицы...", s_LoadProgress);
     TabviewTextBuilder builder(*ctrl);
-    const TblReader* version = nullptr;
-    TblReader reader({&app.m_Landscape, app.m_HdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
-        builder.Piece(text, attr, version->Version());
-    });
-    version = &reader;
-    wxString line;
-    bool cancelled = false;
-    for (long n = 1; ReadStr(in, line); ++n) {
-        reader.Line(line);
-        if (n % 4096 == 0 && !progress.Update(Done(in, total), total)) {
-            cancelled = true;
-            break;
-        }
-    }
-    if (cancelled)
-        builder.Abandon();
-    else
+    const bool whole = TblReadPieces(
+        in, {&app.m_Landscape, app.m_HdrSize},
+        [&builder](const wxString& text, const wxRichTextAttr& attr, unsigned version) {
+            builder.Piece(text, attr, version);
+        },
+        [&progress](long long done, long long total) { return progress.Update(done, total); });
+    if (whole)
         builder.Finish();
+    else
+        builder.Abandon();
     ctrl->Thaw();
     ctrl->SetSelection(0, 0);
     ctrl->SetInsertionPoint(0);
     ctrl->SelectNone();
-    if (cancelled)
+    if (!whole)
         return false;
     app.ApplyLandscape();
     app.ConvertTopBottom();

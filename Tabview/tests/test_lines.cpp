@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TblFormat.h"
 
 #include <sstream>
@@ -346,6 +347,80 @@ TEST(TabviewRuns, EveryPlaceKeepsTheKeyOfTheLastChangeOverIt)
     runs.From(3, 4);
     EXPECT_EQ(runs.At(2), model[2]);
     EXPECT_EQ(runs.At(1000), 4);
+}
+
+// A table read into its lines as the document loads it and saved as the document saves it:
+// styled as the style commands style it, the save is the .tbl of those styles, and read back it
+// saves to the same bytes again.
+TEST(TabviewLinesTbl, ReadStyledAndSavedItWritesItsStyles)
+{
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    wxRichTextAttr basic;
+    basic.SetFontFaceName("Sans");
+    basic.SetFontPointSize(10);
+    basic.SetTextColour(*wxBLACK);
+    styles.SetBasic(basic);
+    int landscape = 0, hdr[2] = {0, 0};
+    std::istringstream in("{{*1;;;;;2;1}}{{;;;4278190335}}ab cd\n>lit {{\nef\n");
+    ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles));
+    EXPECT_EQ(lines.Text(0, lines.Chars()), "ab cd\n>lit {{\nef\n");
+    EXPECT_EQ(landscape, 1);
+    EXPECT_EQ(hdr[0], 200);
+    EXPECT_EQ(hdr[1], 100);
+
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    styles.Apply(3, 5, bold);
+    wxRichTextAttr right;
+    right.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
+    styles.Apply(14, 15, right);
+    std::ostringstream saved;
+    ASSERT_TRUE(TblWriteLines(saved, landscape, hdr, lines, styles));
+    EXPECT_EQ(saved.str(), "{{*1;2;1}}{{Sans;10;;4278190335}}ab {{;;1}}cd\n>lit {{\n{{;;0;;;3}}ef\n");
+
+    TabviewLines again;
+    TabviewLinesStyles againStyles(again);
+    againStyles.SetBasic(basic);
+    // The three numbers the save writes set the landscape flag only: the header size pair
+    // stays as the application holds it.
+    std::istringstream back(saved.str());
+    ASSERT_TRUE(TblReadLines(back, {&landscape, hdr}, again, againStyles));
+    std::ostringstream resaved;
+    ASSERT_TRUE(TblWriteLines(resaved, landscape, hdr, again, againStyles));
+    EXPECT_EQ(resaved.str(), saved.str());
+}
+
+// A load the user cancels leaves nothing held, however much was read before; a save stopped
+// says so.
+TEST(TabviewLinesTbl, ACancelledReadHoldsNothingAndAStoppedSaveSaysSo)
+{
+    std::string table = "{{Sans;10}}";
+    for (int k = 0; k < 9000; ++k)
+        table += "| " + std::to_string(k) + " | лифт |\n";
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    int landscape = 0, hdr[2] = {0, 0};
+    std::istringstream in(table);
+    long long told = 0, total = 0;
+    EXPECT_FALSE(TblReadLines(in, {&landscape, hdr}, lines, styles, [&](long long done, long long all) {
+        told = done;
+        total = all;
+        return false;
+    }));
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(total, static_cast<long long>(table.size()));
+    EXPECT_EQ(lines.Chars(), 0);
+    EXPECT_EQ(lines.Lines(), 1);
+    wxRichTextAttr at;
+    styles.At(0, at);
+    EXPECT_FALSE(at.HasFontWeight());
+
+    std::istringstream again(table);
+    ASSERT_TRUE(TblReadLines(again, {&landscape, hdr}, lines, styles));
+    EXPECT_EQ(lines.Lines(), 9001);
+    std::ostringstream out;
+    EXPECT_FALSE(TblWriteLines(out, landscape, hdr, lines, styles, [](long, long) { return false; }));
 }
 
 }  // namespace

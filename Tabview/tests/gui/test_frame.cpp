@@ -564,17 +564,8 @@ TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
         TabviewLinesStyles styles(lines);
         styles.SetBasic(ctrl->GetBuffer().GetBasicStyle());
         int landscape = 0, hdr[2] = {0, 0};
-        const TblReader* version = nullptr;
-        TabviewLinesBuilder builder(lines, styles);
-        TblReader reader({&landscape, hdr}, [&](const wxString& text, const wxRichTextAttr& attr) {
-            builder.Piece(text, attr, version->Version());
-        });
-        version = &reader;
         std::ifstream in(doc, std::ios::binary);
-        wxString line;
-        while (TblReadStr(in, line))
-            reader.Line(line);
-        lines.Shrink();
+        ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles));
         ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
 
         const long last = ctrl->GetLastPosition();
@@ -621,18 +612,12 @@ TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
 
         ExpectEveryCharacterStyled(*ctrl, [&styles](long pos, wxRichTextAttr& held) { styles.At(pos, held); });
 
-        TblWriter writer(app.m_Landscape, app.m_HdrSize);
+        // The document's own save of the control's text, and the save of the lines.
+        auto* document = dynamic_cast<TabviewDoc*>(app.m_DocManager->GetCurrentDocument());
+        ASSERT_NE(document, nullptr);
         std::ostringstream fromCtrl, fromLines;
-        TabviewStyleCursor styleAt(ctrl->GetBuffer());
-        ASSERT_TRUE(writer.Write(fromCtrl, ctrl->GetValue(), [&](long pos, wxRichTextAttr& attr) {
-            if (!styleAt.At(pos, attr)) {
-                wxRichTextAttr a;
-                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
-                attr = a;
-            }
-        }));
-        ASSERT_TRUE(TblWriter(app.m_Landscape, app.m_HdrSize)
-                        .Write(fromLines, lines, [&](long pos, wxRichTextAttr& attr) { styles.At(pos, attr); }));
+        ASSERT_TRUE(document->SaveObj(fromCtrl));
+        ASSERT_TRUE(TblWriteLines(fromLines, app.m_Landscape, app.m_HdrSize, lines, styles));
         EXPECT_EQ(fromLines.str(), fromCtrl.str());
     }
     wxTheApp->OnExit();
