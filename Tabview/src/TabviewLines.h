@@ -114,6 +114,9 @@ public:
     void Clear();
     // The text is complete: what the index reserved beyond it is given back.
     void Shrink();
+    // The characters from `from` to `to` (positions, `to` not included) replaced by `utf8`, as
+    // the user types, pastes or erases: the lines after them move up or down.
+    void Replace(long from, long to, std::string_view utf8);
 
     long Lines() const { return static_cast<long>(m_Bytes.size()); }
     // Line `line` without its LF (empty past the last).
