@@ -189,11 +189,14 @@ std::vector<long> TabviewLines::Rows(long line, long perRow) const
     return rows;
 }
 
-std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m, int top, int height) const
+std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m, int top, int height,
+                                                    const std::function<bool(long, int)>& progress) const
 {
     Breaks breaks(top, height);
     int y = m.top;
     for (long line = 0; line < Lines(); ++line) {
+        if (progress && line % 128 == 0 && line > 0 && !progress(line, breaks.Count()))
+            return breaks.Finish(StartOf(line));
         const long start = StartOf(line);
         const long chars = CharsOf(line);
         const std::vector<long> rows = Rows(line, m.perRow);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,9 @@ public:
         m_AnyLine = true;
         m_LastEnd = end;
     }
+
+    // The pages so far, the one being filled counted.
+    int Count() const { return static_cast<int>(m_Pages.size()) + 1; }
 
     // The text ends at `end`: the pages.
     std::vector<Page> Finish(long end)
@@ -146,7 +150,10 @@ public:
     std::vector<long> Rows(long line, long perRow) const;
 
     // The text on pages of the text area `top`, `height`, its lines standing as `m` says.
-    std::vector<Page> Pages(const TabviewRowMeasures& m, int top, int height) const;
+    // `progress`, if any, is told now and then how many lines are on pages and how many pages
+    // they fill; false from it gives the layout up (the pages so far are given).
+    std::vector<Page> Pages(const TabviewRowMeasures& m, int top, int height,
+                            const std::function<bool(long lines, int pages)>& progress = {}) const;
 
 private:
     // The byte of column `column` of line `line`.

@@ -484,18 +484,19 @@ TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& l
     return p;
 }
 
-bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font)
+bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font, const TabviewLinesStyles* styles)
 {
     SetRichTextBufferPreview(nullptr);
     SetRichTextBufferPrinting(nullptr);
     // The preview owns both printouts.
-    return DoPreview(CreateLinesPrintout(lines, font), CreateLinesPrintout(lines, font));
+    return DoPreview(CreateLinesPrintout(lines, font, styles), CreateLinesPrintout(lines, font, styles));
 }
 
-bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog)
+bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog,
+                                 const TabviewLinesStyles* styles)
 {
     SetRichTextBufferPrinting(nullptr);
-    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font));
+    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font, styles));
     return DoPrint(print.get(), showPrintDialog);
 }
 
@@ -653,10 +654,46 @@ void TabviewLinesPrintout::OnPreparePrinting()
     m_Measures = TabviewRowMeasures();
     m_Measures.top = text.y;
     m_Measures.lineHeight = std::max(1, h);
+    m_Left = 0;
+    if (m_Styles != nullptr) {
+        // A row of the table's first style laid out here as the rich-text library lays out a
+        // paragraph: where it stands in the text area (the text's margin), its height with the
+        // line spacing, and the paragraph spacing below it, so that the pages break where those
+        // of the laid-out text did.
+        wxRichTextBuffer sample;
+        sample.SetBasicStyle(m_Styles->Basic());
+        sample.GetAttributes().GetTextBoxAttr() = m_Styles->Basic().GetTextBoxAttr();
+        wxRichTextAttr first;
+        m_Styles->At(0, first);
+        sample.AddParagraph("0", &first);
+        wxRichTextDrawingContext context(&sample);
+        sample.Layout(*dc, context, text, text, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+        auto* para = sample.GetChildCount() > 0 ? wxDynamicCast(sample.GetChild(0), wxRichTextParagraph) : nullptr;
+        if (para != nullptr && !para->GetLines().empty()) {
+            const wxRichTextLine* row = para->GetLines()[0];
+            m_Measures.top = para->GetPosition().y;
+            m_Measures.firstY = row->GetPosition().y;
+            m_Measures.lineHeight = std::max(1, row->GetSize().y);
+            m_Measures.extra = std::max(0, para->GetCachedSize().y - m_Measures.lineHeight);
+            m_Left = para->GetPosition().x + row->GetPosition().x - text.x;
+        }
+    }
     // A line that the page cannot hold wraps; one that it can is never measured again.
-    const long perRow = std::max(1L, static_cast<long>(text.width / m_Advance));
+    const long perRow = std::max(1L, static_cast<long>((text.width - 2 * m_Left) / m_Advance));
     m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
-    m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    if (IsPreview()) {
+        // A preview's pages are counted in a box with Cancel once they take long.
+        TabviewProgress progress(m_BoxParent, PagesProgressText(1));
+        const long total = m_Lines.Lines();
+        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height, [&](long lines, int pages) {
+            if (progress.Update(lines, total, PagesProgressText(pages)))
+                return true;
+            m_Cancelled = true;
+            return false;
+        });
+    } else {
+        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    }
     LaidOut();
 }
 
@@ -681,7 +718,9 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
     dc->SetClippingRegion(text);
     // The rows from the page's first on, each a line below the one before from the top of the
     // page's text: never at its place in the whole text.
-    int y = text.y;
+    // The first page's first row stands where the text starts; every other page's at the top of
+    // its text (the page broke before it).
+    int y = page == 1 ? m_Measures.top + m_Measures.firstY : text.y;
     for (long line = p.first; line < m_Lines.Lines() && m_Lines.StartOf(line) <= p.end; ++line) {
         const long start = m_Lines.StartOf(line);
         const std::vector<long> rows = m_Lines.Rows(line, m_Measures.perRow);
@@ -693,9 +732,11 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
             if (start + rows[k] > p.end)
                 break;
             const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
-            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false, text.x,
-                               m_Advance, y);
+            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false,
+                               text.x + m_Left, m_Advance, y);
             y += m_Measures.lineHeight;
+            if (k + 1 == rows.size())
+                y += m_Measures.extra;
         }
     }
     dc->DestroyClippingRegion();

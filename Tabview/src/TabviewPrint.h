@@ -125,6 +125,8 @@ public:
 
     // The pages as laid out by the last OnPreparePrinting, and how their rows stand.
     const std::vector<TabviewLines::Page>& Pages() const { return m_Pages; }
+    // The table printed (never a copy of it).
+    const TabviewLines& Lines() const { return m_Lines; }
     const TabviewRowMeasures& Measures() const { return m_Measures; }
 
 protected:
@@ -136,6 +138,7 @@ private:
     wxRichTextBuffer m_NoText;
     wxFont m_Font;
     double m_Advance = 1.0;
+    int m_Left = 0;  // where a row starts, from the text area's left
     TabviewRowMeasures m_Measures;
     std::vector<TabviewLines::Page> m_Pages;
 };
@@ -161,8 +164,9 @@ public:
                                               const TabviewLinesStyles* styles = nullptr);
     // The preview (with its print) and the print of a table held as its lines, as those of the
     // viewer's text.
-    bool PreviewLines(const TabviewLines& lines, const wxFont& font);
-    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog);
+    bool PreviewLines(const TabviewLines& lines, const wxFont& font, const TabviewLinesStyles* styles = nullptr);
+    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog,
+                    const TabviewLinesStyles* styles = nullptr);
 
     // The pages the last print printed (a print of no page asked leaves it empty).
     const std::vector<int>& LastPrinted() const { return m_LastPrinted; }

@@ -27,6 +27,7 @@
 #include "TabviewDoc.h"
 #include "TabviewText.h"
 #include "TabviewFrame.h"
+#include "TabviewLinesView.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "gui/PrintToFile.h"
@@ -173,7 +174,7 @@ TEST(TabviewLayout, APreviewsPagesAreLaidOutInABoxWithCancel)
     Pump();
     app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
     Pump();
-    ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
+    ASSERT_NE(app.m_Frame->GetLinesView(), nullptr);
     ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
 
     auto previews = [] {
@@ -284,26 +285,22 @@ TEST(TabviewLayout, TheProgressBoxStandsAboveTheFrameAndItsCancelStopsTheJob)
     wxEntryCleanup();
 }
 
-// What the window shows of its text: where its first rows stand and how high each of their lines
-// is, by the view, and where the rows' ink begins on the screen, by the X server's pixels.
+// What the window shows of its text: which lines are in sight, the row height and how far it is
+// scrolled sideways, by the view, and where the rows' ink begins on the screen, by the X
+// server's pixels.
 struct Shown
 {
-    std::vector<int> lines;  // per row: its place, then the height of each of its lines
+    std::vector<int> lines;  // the first line in sight, how many, the row's height, the scroll sideways
     std::vector<int> ink;    // the first pixel row of each band of text, from the control's top
 
     bool operator==(const Shown&) const = default;
 };
 
-Shown ShownText(wxRichTextCtrl* ctrl)
+Shown ShownText(TabviewLinesView* ctrl)
 {
     Shown s;
-    int rows = 0;
-    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node && rows < 40; node = node->GetNext(), ++rows)
-        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
-            s.lines.push_back(p->GetPosition().y);
-            for (const wxRichTextLine* line : p->GetLines())
-                s.lines.push_back(line->GetSize().y);
-        }
+    const auto [first, count] = ctrl->InSight();
+    s.lines = {static_cast<int>(first), static_cast<int>(count), ctrl->Glyph().y, ctrl->GetViewStart().x};
     // Painted, and read back from the X server itself.
     ctrl->Refresh();
     ctrl->Update();
@@ -421,7 +418,7 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
         TabviewApp& app = wxGetApp();
         Pump();
         ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        TabviewLinesView* ctrl = app.m_Frame->GetLinesView();
         ASSERT_NE(ctrl, nullptr);
         const std::string where = " (" + tavrlayout::ScreenName() + ")";
         const Shown before = ShownText(ctrl);
@@ -589,7 +586,7 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     TabviewApp& app = wxGetApp();
     Pump();
     ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    TabviewLinesView* ctrl = app.m_Frame->GetLinesView();
     ASSERT_NE(ctrl, nullptr);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
     tavrlayout::PressWithPointer(ctrl);
