@@ -992,3 +992,122 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
     wxTheApp->OnExit();
     wxEntryCleanup();
 }
+
+// The viewer's table edited and styled in its window as a person does it with the keys and the
+// menu: a selection partly bold made all bold, then none; with nothing selected the bold command
+// styles what is typed next; typed keys, Return, Backspace and Delete, cut and paste change the
+// table, which saves what they made; with no document every command does nothing.
+TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab cd\nef\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    auto isBold = [&](long pos) { return StyleAt(app, pos).GetFontWeight() == wxFONTWEIGHT_BOLD; };
+    auto key = [&](wxEventType type, int code, wxChar c = 0, int modifiers = wxMOD_NONE) {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.m_uniChar = c;
+        event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        event.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    auto type = [&](const std::string& text) {
+        for (const wxUniChar c : wxString::FromUTF8(text))
+            key(wxEVT_CHAR, static_cast<int>(c.GetValue()), static_cast<wxChar>(c.GetValue()));
+    };
+    wxCommandEvent bold(wxEVT_MENU, ID_BOLD), italic(wxEVT_MENU, ID_ITALIC), underline(wxEVT_MENU, ID_UNDERLINE);
+
+    // Partly bold, made all bold; pressed again, none.
+    view->Select(0, 2);
+    app.m_Frame->OnBold(bold);
+    view->Select(0, 5);
+    app.m_Frame->OnBold(bold);
+    for (long p = 0; p < 5; ++p)
+        EXPECT_TRUE(isBold(p)) << p;
+    app.m_Frame->OnBold(bold);
+    for (long p = 0; p < 5; ++p)
+        EXPECT_FALSE(isBold(p)) << p;
+    // Italic and underline toggle alike.
+    app.m_Frame->OnItalic(italic);
+    app.m_Frame->OnUnderline(underline);
+    EXPECT_EQ(StyleAt(app, 1).GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_TRUE(StyleAt(app, 1).GetFontUnderlined());
+    app.m_Frame->OnItalic(italic);
+    app.m_Frame->OnUnderline(underline);
+    EXPECT_NE(StyleAt(app, 1).GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_FALSE(StyleAt(app, 1).GetFontUnderlined());
+
+    // Nothing selected, the caret at the first line's end: bold for what is typed next only.
+    view->Select(5, 5);
+    app.m_Frame->OnBold(bold);
+    EXPECT_FALSE(isBold(4));
+    type("XY");
+    EXPECT_EQ(Shown(app), "ab cdXY\nef\n");
+    EXPECT_TRUE(isBold(5));
+    EXPECT_TRUE(isBold(6));
+    EXPECT_FALSE(isBold(4));
+    EXPECT_EQ(view->Caret(), 7);
+    // Return, Backspace, Delete.
+    key(wxEVT_KEY_DOWN, WXK_RETURN);
+    EXPECT_EQ(Shown(app), "ab cdXY\n\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_BACK);
+    key(wxEVT_KEY_DOWN, WXK_BACK);
+    EXPECT_EQ(Shown(app), "ab cdX\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_HOME);
+    key(wxEVT_KEY_DOWN, WXK_DELETE);
+    EXPECT_EQ(Shown(app), "b cdX\nef\n");
+    EXPECT_EQ(view->Caret(), 0);
+    // Cut by the menu, pasted by the keys at the second line's end.
+    view->Select(0, 2);
+    wxCommandEvent cut(wxEVT_MENU, wxID_CUT);
+    app.m_Frame->OnClipboard(cut);
+    EXPECT_EQ(Shown(app), "cdX\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_DOWN);
+    key(wxEVT_KEY_DOWN, WXK_END);
+    EXPECT_EQ(view->Caret(), 6);
+    key(wxEVT_KEY_DOWN, 'V', 0, wxMOD_CONTROL);
+    EXPECT_EQ(Shown(app), "cdX\nefb \n");
+    // Shift with an arrow selects.
+    key(wxEVT_KEY_DOWN, WXK_LEFT, 0, wxMOD_SHIFT);
+    key(wxEVT_KEY_DOWN, WXK_LEFT, 0, wxMOD_SHIFT);
+    EXPECT_EQ(view->Selection(), std::make_pair(6L, 8L));
+
+    // What the edits made is what a save writes, and it reads back.
+    auto* doc = app.m_Frame->GetTable();
+    ASSERT_NE(doc, nullptr);
+    const std::string saved = home.dir + "/edited.tbl";
+    ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(saved), wxDOC_SILENT);
+    Pump();
+    EXPECT_EQ(Shown(app), "cdX\nefb \n");
+    EXPECT_TRUE(isBold(2));
+    EXPECT_FALSE(isBold(1));
+
+    // No document: every command does nothing.
+    app.m_DocManager->CloseDocuments(false);
+    Pump();
+    ASSERT_EQ(app.m_Frame->GetLinesView(), nullptr);
+    for (const int id : {int(ID_BOLD), int(ID_ITALIC), int(ID_UNDERLINE), int(ID_STRIKETHROUGH), int(ID_ALIGN_LEFT),
+                         int(ID_ALIGN_CENTRE), int(ID_ALIGN_RIGHT), int(ID_SELECT_ALL), int(ID_FONT), int(ID_PARAGRAPH),
+                         int(ID_TEXT_COLOUR), int(ID_PRINT), int(ID_PREVIEW), int(ID_PAGE_SETUP), int(wxID_COPY), int(wxID_CUT), int(wxID_PASTE)}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+    }
+    Pump();
+    EXPECT_EQ(wxTopLevelWindows.size(), 1u) << "a command opened a window without a document";
+    EXPECT_TRUE(log->Told().empty());
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
