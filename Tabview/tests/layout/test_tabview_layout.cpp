@@ -604,4 +604,102 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     wxEntryCleanup();
 }
 
+// The middle of tool `id` of the frame's toolbar on the screen, or (-1, -1).
+wxPoint ToolOnScreen(wxFrame* frame, int id)
+{
+    wxToolBar* bar = frame->GetToolBar();
+    if (bar == nullptr)
+        return {-1, -1};
+    std::vector<GtkWidget*> look{static_cast<GtkWidget*>(bar->GetHandle())};
+    GtkToolbar* toolbar = nullptr;
+    while (!look.empty() && toolbar == nullptr) {
+        GtkWidget* w = look.back();
+        look.pop_back();
+        if (GTK_IS_TOOLBAR(w)) {
+            toolbar = GTK_TOOLBAR(w);
+        } else if (GTK_IS_CONTAINER(w)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+            for (GList* c = children; c != nullptr; c = c->next)
+                look.push_back(GTK_WIDGET(c->data));
+            g_list_free(children);
+        }
+    }
+    const int pos = bar->GetToolPos(id);
+    GtkToolItem* item = toolbar != nullptr && pos >= 0 ? gtk_toolbar_get_nth_item(toolbar, pos) : nullptr;
+    if (item == nullptr || gtk_widget_get_window(GTK_WIDGET(item)) == nullptr)
+        return {-1, -1};
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(item), &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(item)), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+// The toolbar's style and selection buttons pressed with the pointer act on the table's
+// selection in its window, and the keys typed into the window after a click in it edit the
+// table; bare and under a window manager, at both sizes.
+TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
+                                        "-p" + home.data + "/", "-breport"}),
+              nullptr);
+    TabviewApp& app = wxGetApp();
+    Pump();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    auto style = [doc](long pos) {
+        wxRichTextAttr a;
+        doc->Styles().At(pos, a);
+        return a;
+    };
+    auto press = [&](int id) {
+        const wxPoint at = ToolOnScreen(app.m_Frame, id);
+        ASSERT_GE(at.x, 0) << "tool " << id << " is not on the screen" << where;
+        tavrlayout::Xdotool(tavrlayout::ClickCommand(at.x, at.y));
+    };
+    view->Select(0, 7);
+    press(ID_BOLD);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontWeight() == wxFONTWEIGHT_BOLD; }))
+        << "Bold did nothing" << where;
+    press(ID_ITALIC);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontStyle() == wxFONTSTYLE_ITALIC; }))
+        << "Italic did nothing" << where;
+    press(ID_UNDERLINE);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontUnderlined(); })) << "Underline did nothing" << where;
+    press(ID_ALIGN_CENTRE);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(0).GetAlignment() == wxTEXT_ALIGNMENT_CENTRE; }))
+        << "Centre did nothing" << where;
+    press(ID_ALIGN_LEFT);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(0).GetAlignment() == wxTEXT_ALIGNMENT_LEFT; }))
+        << "Left did nothing" << where;
+    press(ID_SELECT_ALL);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] {
+        return view->Selection() == std::make_pair(0L, doc->Lines().Chars());
+    })) << "Select all did nothing" << where;
+
+    // Clicked into, the window takes the keys: typed at the table's start, then erased again.
+    const std::string before = doc->Lines().Text(0, doc->Lines().Chars());
+    tavrlayout::PressWithPointer(view);
+    ASSERT_TRUE(tavrlayout::PumpUntil([view] { return view->HasFocus(); })) << "the table took no focus" << where;
+    tavrlayout::Xdotool("key ctrl+Home");
+    tavrlayout::Xdotool("type --delay 40 Zq");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, 2) == "Zq"; }))
+        << "typing did nothing: " << doc->Lines().Text(0, 10) << where;
+    tavrlayout::Xdotool("key BackSpace BackSpace");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
+        << "Backspace did not erase what was typed" << where;
+
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
 }  // namespace
