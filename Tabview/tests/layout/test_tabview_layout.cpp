@@ -489,6 +489,17 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
     }
 }
 
+// The viewer started on the generator's test report, as the report program starts it, its
+// frame placed on the screen; false when it did not start.
+bool StartOnReport(const tabviewtest::ViewerHome& home)
+{
+    if (tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
+                                  "-p" + home.data + "/", "-breport"}) == nullptr)
+        return false;
+    Pump();
+    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame);
+}
+
 // The file choosers of Open and Save As, as the menu opens them, stand inside the screen's work
 // area, frame included, bare and under a window manager: GTK's chooser opened at 1096 x 822 at
 // (-36,-27) on a bare 1024 x 768 screen, its title and buttons off the screen.
@@ -497,12 +508,8 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                        "-p" + home.data + "/", "-breport"}),
-              nullptr);
+    ASSERT_TRUE(StartOnReport(home));
     TabviewApp& app = wxGetApp();
-    Pump();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
     const wxRect area = WorkAreaOf(app.m_Frame);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
     for (const int command : {wxID_OPEN, wxID_SAVEAS}) {
@@ -580,12 +587,8 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                        "-p" + home.data + "/", "-breport"}),
-              nullptr);
+    ASSERT_TRUE(StartOnReport(home));
     TabviewApp& app = wxGetApp();
-    Pump();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
     TabviewLinesView* ctrl = app.m_Frame->GetLinesView();
     ASSERT_NE(ctrl, nullptr);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
@@ -643,12 +646,8 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                        "-p" + home.data + "/", "-breport"}),
-              nullptr);
+    ASSERT_TRUE(StartOnReport(home));
     TabviewApp& app = wxGetApp();
-    Pump();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     TabviewDoc* doc = app.m_Frame->GetTable();
     ASSERT_NE(view, nullptr);
