@@ -44,13 +44,7 @@ wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 using tabviewtest::CollectLog;
 

@@ -241,13 +241,7 @@ protected:
     std::unique_ptr<Viewer> viewer;
 };
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 // The appendix 1 data file with `rows` more records, in `dir`: a report of several pages.
 std::string LongReport(const std::string& dir, int rows)

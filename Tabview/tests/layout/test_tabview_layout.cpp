@@ -98,13 +98,7 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
     }
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 // What the user met in the viewer's progress box (a load's, a save's, a preview's): the box,
 // shown at once, stood on top and held its job until the pointer had pressed its Cancel.
