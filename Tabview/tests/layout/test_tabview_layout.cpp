@@ -634,7 +634,8 @@ wxPoint ToolOnScreen(wxFrame* frame, int id)
 
 // The toolbar's style and selection buttons pressed with the pointer act on the table's
 // selection in its window, and the keys typed into the window after a click in it edit the
-// table; bare and under a window manager, at both sizes.
+// table (typed, selected, cut, pasted through the clipboard, erased); bare and under a window
+// manager, at both sizes.
 TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
@@ -685,9 +686,16 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     tavrlayout::Xdotool("type --delay 40 Zq");
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, 2) == "Zq"; }))
         << "typing did nothing: " << doc->Lines().Text(0, 10) << where;
+    // Selected with the keys, cut to the clipboard, pasted at the end, and erased there.
+    tavrlayout::Xdotool("key shift+Left shift+Left ctrl+x");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
+        << "Ctrl+X did not cut what was typed" << where;
+    tavrlayout::Xdotool("key ctrl+End ctrl+v");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before + "Zq"; }))
+        << "Ctrl+V did not paste what was cut" << where;
     tavrlayout::Xdotool("key BackSpace BackSpace");
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
-        << "Backspace did not erase what was typed" << where;
+        << "Backspace did not erase what was pasted" << where;
 
     EXPECT_TRUE(app.m_Frame->Close());
     Pump();
