@@ -524,41 +524,6 @@ TabviewPrinting::~TabviewPrinting()
         s_Live = nullptr;
 }
 
-bool TabviewPrinting::PreviewText(TabviewText& text)
-{
-    // What an earlier preview or print of a copy left goes first.
-    SetRichTextBufferPreview(nullptr);
-    SetRichTextBufferPrinting(nullptr);
-    wxRichTextPrintout* preview = CreatePrintout();
-    preview->SetRichTextBuffer(&text.GetBuffer());
-    wxRichTextPrintout* print = CreatePrintout();
-    print->SetRichTextBuffer(&text.GetBuffer());
-    m_OnPaper = &text;
-    text.OnPaper(true);
-    const bool shown = DoPreview(preview, print);
-    if (!shown)
-        EndPaper();
-    return shown;
-}
-
-bool TabviewPrinting::PrintText(TabviewText& text, bool showPrintDialog)
-{
-    SetRichTextBufferPrinting(nullptr);
-    wxRichTextPrintout* print = CreatePrintout();
-    print->SetRichTextBuffer(&text.GetBuffer());
-    // A print started from the preview lays out the same text the preview shows.
-    const bool own = m_OnPaper == nullptr;
-    if (own) {
-        m_OnPaper = &text;
-        text.OnPaper(true);
-    }
-    const bool printed = DoPrint(print, showPrintDialog);
-    delete print;
-    if (own)
-        EndPaper();
-    return printed;
-}
-
 void TabviewPrinting::Printed(const std::vector<int>& pages, bool cancelled, const std::string& file)
 {
     m_LastPrinted = pages;
@@ -586,13 +551,6 @@ bool TabviewPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog
     return printed && !m_LastCancelled;
 }
 
-void TabviewPrinting::EndPaper()
-{
-    if (TabviewText* text = m_OnPaper.get())
-        text->OnPaper(false);
-    m_OnPaper = nullptr;
-}
-
 bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
 {
     // As the library opens its preview, but for when the pages are laid out: the library lays
@@ -607,16 +565,6 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
                                      GetPreviewRect().GetSize());
     frame->Centre(wxBOTH);
-    // The text is the window's again once the preview, and the printouts it owns, are gone.
-    // (Not through this object: a viewer ending with its preview open has none left by then.)
-    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetEventObject() == frame)
-            wxTheApp->CallAfter([] {
-                if (s_Live != nullptr)
-                    s_Live->EndPaper();
-            });
-    });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
     if (auto* own = dynamic_cast<TabviewPagedPrintout*>(preview); own != nullptr && own->Cancelled()) {
