@@ -1,6 +1,7 @@
 #include "TabviewLinesStyles.h"
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------------- runs
 
@@ -58,6 +59,13 @@ int TabviewRuns::At(long place) const
     auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), std::max(0L, place),
                                   [](long p, const Run& r) { return p < r.start; });
     return (after - 1)->key;
+}
+
+long TabviewRuns::End(long place) const
+{
+    auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), std::max(0L, place),
+                                  [](long p, const Run& r) { return p < r.start; });
+    return after != m_Runs.end() ? after->start : std::numeric_limits<long>::max();
 }
 
 void TabviewRuns::Each(long from, long to, const std::function<void(long, long, int)>& each) const
@@ -205,6 +213,16 @@ void TabviewLinesStyles::At(long pos, wxRichTextAttr& attr) const
     style.CollectCommonAttributes(Only(paraStyle, wxTEXT_ATTR_PARAGRAPH), clashPara, absentPara);
     style.CollectCommonAttributes(Only(charStyle, wxTEXT_ATTR_CHARACTER), clashChar, absentChar);
     attr = style;
+}
+
+long TabviewLinesStyles::SameUntil(long pos) const
+{
+    // A character's attributes are its run's and its line's paragraph's: the same until either
+    // run ends.
+    const long line = m_Lines.Where(pos).first;
+    const long paraEnd = m_Paras.End(line);
+    const long paraChars = paraEnd >= m_Lines.Lines() ? std::numeric_limits<long>::max() : m_Lines.StartOf(paraEnd);
+    return std::max(pos + 1, std::min(m_Chars.End(pos), paraChars));
 }
 
 void TabviewLinesStyles::Runs(long from, long to,

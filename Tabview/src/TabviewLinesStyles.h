@@ -29,6 +29,8 @@ public:
     // The places from `from` to `to` (not included; -1: to the end) take `change` of their keys.
     void Change(long from, long to, const std::function<int(int)>& change);
     int At(long place) const;
+    // Where the run that holds `place` ends (the next run's start; past every place for the last).
+    long End(long place) const;
     // The places from `from` to `to` (not included) taken out and `length` places of `key` put
     // in their stead: the places after them move by as many.
     void Replace(long from, long to, long length, int key);
@@ -85,6 +87,9 @@ public:
     // The attributes of the character at `pos`, exactly as the control's style query of that one
     // character gives them.
     void At(long pos, wxRichTextAttr& attr) const;
+    // The end of the stretch from `pos` on whose characters have the attributes `At` gives the
+    // one at `pos` (one character at least): a save asks for each character's in turn.
+    long SameUntil(long pos) const;
     // The characters from `from` to `to` (not included) in runs of one style, in order:
     // `each(start, end, attr)` with their attributes as `At` gives them.
     void Runs(long from, long to, const std::function<void(long, long, const wxRichTextAttr&)>& each) const;

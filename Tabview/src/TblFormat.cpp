@@ -498,6 +498,22 @@ bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, T
 bool TblWriteLines(std::ostream& out, int landscape, const int* hdrSize, const TabviewLines& lines,
                    const TabviewLinesStyles& styles, const TblWriter::Progress& progress)
 {
+    // A year's table is in one style or a few: its characters are asked for their attributes
+    // in turn, and a stretch of one style is looked up once (each character's look-up took the
+    // save of a year's table forty seconds). The writer asks into the one attribute set it
+    // keeps them in and changes it no other way: a set that holds the stretch's already is left.
+    const wxRichTextAttr* holds = nullptr;
+    long from = 0, until = 0;
     return TblWriter(landscape, hdrSize)
-        .Write(out, lines, [&styles](long pos, wxRichTextAttr& attr) { styles.At(pos, attr); }, progress);
+        .Write(
+            out, lines,
+            [&](long pos, wxRichTextAttr& attr) {
+                if (&attr == holds && pos >= from && pos < until)
+                    return;
+                styles.At(pos, attr);
+                holds = &attr;
+                from = pos;
+                until = styles.SameUntil(pos);
+            },
+            progress);
 }

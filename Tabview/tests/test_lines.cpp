@@ -564,6 +564,20 @@ TEST(TabviewLinesStyles, AnEditedTextKeepsItsStylesWhereTheControlKeepsThem)
     EXPECT_TRUE(isBold(0));
     EXPECT_FALSE(isBold(4));
     EXPECT_FALSE(isBold(5));
+    // Every stretch a save takes in one look-up is of one style.
+    wxRichTextAttr centred;
+    centred.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    styles.Apply(lines.StartOf(1), lines.StartOf(1) + 1, centred);
+    for (long pos = 0; pos < lines.Chars(); ++pos) {
+        const long until = styles.SameUntil(pos);
+        ASSERT_GT(until, pos);
+        wxRichTextAttr at, other;
+        styles.At(pos, at);
+        for (long q = pos; q < std::min(until, lines.Chars()); ++q) {
+            styles.At(q, other);
+            EXPECT_TRUE(other == at) << pos << " to " << q;
+        }
+    }
     // All of it erased: one empty line, nothing styled.
     TabviewReplace(lines, styles, 0, lines.Chars(), "");
     EXPECT_EQ(lines.Lines(), 1);
