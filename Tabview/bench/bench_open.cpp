@@ -56,6 +56,7 @@
 #include <cstring>
 
 #include "Tabview.h"
+#include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
 #include "TabviewLinesStyles.h"
@@ -483,16 +484,16 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A table opened in the viewer as the menu opens it, its window's work done: its control, or
+// A table opened in the viewer as the menu opens it, its window's work done: its document, or
 // none when it was not opened.
-wxRichTextCtrl* OpenTable(const std::string& table)
+TabviewDoc* OpenTable(const std::string& table)
 {
     TabviewApp& app = wxGetApp();
     app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-    if (ctrl != nullptr)
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    if (doc != nullptr)
         Pump();
-    return ctrl;
+    return doc;
 }
 
 constexpr double kTargetPreviewMemory = 4.0 / 3.0;  // a preview's peak against what the viewer holds
@@ -521,8 +522,7 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     double boxShown = -1;
     int pages = 0;
     for (auto _ : state) {
-        wxRichTextCtrl* ctrl = OpenTable(table);
-        if (ctrl == nullptr) {
+        if (OpenTable(table) == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
@@ -597,11 +597,26 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
 BENCHMARK(BM_PrintLayoutAndSave)->Arg(20000)->Arg(83500)->Arg(167000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// What a table of `lines` lines held in `heldBytes` of the heap (`counted` of them the text, its
+// index and its styles by their size) takes against its file, told and counted.
+void TellHeld(benchmark::State& state, int records, const std::string& table, const char* what, double heldBytes,
+              double lines, double counted)
+{
+    std::error_code ec;
+    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
+    state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
+    std::printf("%7d records: the table's file %.0f MB, %.0f lines; %s %.1f MB, %.2fx the file "
+                "(target <= %.1fx: %s), %.0f bytes a line (the text, its index and its styles by their size %.1f MB)\n",
+                records, file / 1048576.0, lines, what, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0,
+                kTargetHeld, file > 0 && heldBytes / file <= kTargetHeld ? "met" : "MISSED",
+                lines > 0 ? heldBytes / lines : 0, counted / 1048576.0);
+    std::fflush(stdout);
+}
+
 // Where the bytes of a table held in the viewer go: the heap the opened table takes (in this
 // process, the allocator's own count, so that pages the kernel has not given back do not
-// count), per line of the table and against its file, and how much of it the rich-text
-// control's objects of a line take by their size alone (a paragraph, its text object, its
-// layout line) beside the line's characters as the toolkit's strings hold them.
+// count), per line of the table and against its file, and how much of it the table's text, its
+// line index and its styles take by their size.
 void BM_WhereTheTableIsHeld(benchmark::State& state)
 {
     if (!std::getenv("DISPLAY") || !StartViewer()) {
@@ -615,40 +630,27 @@ void BM_WhereTheTableIsHeld(benchmark::State& state)
         return;
     }
     TabviewApp& app = wxGetApp();
-    double heldBytes = 0, paragraphs = 0, characters = 0;
+    double heldBytes = 0, lines = 0, counted = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // Blocks this large are mapped apart from the heap's arena: both count.
+        auto heap = [] { const struct mallinfo2 m = mallinfo2(); return m.uordblks + m.hblkhd; };
+        const size_t before = heap();
         const auto opening = Clock::now();
-        wxRichTextCtrl* ctrl = OpenTable(table);
-        if (ctrl == nullptr) {
+        TabviewDoc* doc = OpenTable(table);
+        if (doc == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
         state.SetIterationTime(Seconds(opening));
-        heldBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
-        paragraphs = static_cast<double>(ctrl->GetBuffer().GetChildCount());
-        characters = static_cast<double>(ctrl->GetLastPosition());
+        heldBytes = static_cast<double>(heap()) - static_cast<double>(before);
+        lines = static_cast<double>(doc->Lines().Lines());
+        counted = static_cast<double>(doc->Lines().Held() + doc->Styles().Held());
         app.m_DocManager->CloseDocuments(false);
         Pump();
     }
-    std::error_code ec;
-    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
-    const double objects = static_cast<double>(sizeof(wxRichTextParagraph) + sizeof(wxRichTextPlainText) +
-                                               sizeof(wxRichTextLine));
-    const double text = characters * sizeof(wchar_t);
-    state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
-    state.counters["bytes_per_line"] = paragraphs > 0 ? heldBytes / paragraphs : 0;
-    std::printf("%7d records: the table's file %.0f MB, %.0f lines; the viewer's heap for it %.0f MB, %.1fx the file "
-                "(target <= %.1fx), %.0f bytes a line; of it the control's objects of a line by their size %.0f "
-                "bytes (%.0f%%: paragraph %zu, text object %zu, layout line %zu), its characters %.0f bytes "
-                "(%.0f%%, %zu a character)\n",
-                records, file / 1048576.0, paragraphs, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0,
-                kTargetHeld, paragraphs > 0 ? heldBytes / paragraphs : 0, objects,
-                heldBytes > 0 ? 100.0 * objects * paragraphs / heldBytes : 0, sizeof(wxRichTextParagraph),
-                sizeof(wxRichTextPlainText), sizeof(wxRichTextLine), paragraphs > 0 ? text / paragraphs : 0,
-                heldBytes > 0 ? 100.0 * text / heldBytes : 0, sizeof(wchar_t));
-    std::fflush(stdout);
+    state.counters["bytes_per_line"] = lines > 0 ? heldBytes / lines : 0;
+    TellHeld(state, records, table, "the viewer's heap for it", heldBytes, lines, counted);
 }
 
 BENCHMARK(BM_WhereTheTableIsHeld)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
@@ -674,33 +676,17 @@ void BM_TableHeldAsLines(benchmark::State& state)
         {
             TabviewLines held;
             TabviewLinesStyles styles(held);
-            TabviewLinesBuilder builder(held, styles);
             int landscape = 0;
             int hdrSize[2] = {0, 0};
-            const TblReader* version = nullptr;
-            TblReader reader({&landscape, hdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
-                builder.Piece(text, attr, version->Version());
-            });
-            version = &reader;
             std::ifstream in(table, std::ios::binary);
-            for (wxString line; TblReadStr(in, line);)
-                reader.Line(line);
-            held.Shrink();
+            TblReadLines(in, {&landscape, hdrSize}, held, styles);
             state.SetIterationTime(Seconds(opening));
             heldBytes = static_cast<double>(heap()) - static_cast<double>(before);
             lines = static_cast<double>(held.Lines());
             counted = static_cast<double>(held.Held() + styles.Held());
         }
     }
-    std::error_code ec;
-    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
-    state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
-    std::printf("%7d records: the table's file %.0f MB, %.0f lines; held as its lines %.1f MB, %.2fx the file "
-                "(target <= %.1fx: %s), %.0f bytes a line (the text, its index and its styles by their size %.1f MB)\n",
-                records, file / 1048576.0, lines, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0, kTargetHeld,
-                file > 0 && heldBytes / file <= kTargetHeld ? "met" : "MISSED", lines > 0 ? heldBytes / lines : 0,
-                counted / 1048576.0);
-    std::fflush(stdout);
+    TellHeld(state, records, table, "held as its lines", heldBytes, lines, counted);
 }
 
 BENCHMARK(BM_TableHeldAsLines)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()

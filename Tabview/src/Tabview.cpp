@@ -1,6 +1,7 @@
 #include "Tabview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <locale>
@@ -14,7 +15,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewProgress.h"
-#include "TabviewText.h"
+#include "TabviewLinesView.h"
 #include "TabviewView.h"
 #include "file/OwnedFiles.h"
 #include "ui/ModalWindows.h"
@@ -119,13 +120,15 @@ void TabviewApp::ApplyLandscape()
 
 bool TabviewApp::FitOrientation()
 {
-    auto* text = m_Frame != nullptr ? dynamic_cast<TabviewText*>(m_Frame->GetRCtrl()) : nullptr;
-    if (m_Printing == nullptr || text == nullptr || m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE)
+    TabviewLinesView* view = m_Frame != nullptr ? m_Frame->GetLinesView() : nullptr;
+    if (m_Printing == nullptr || view == nullptr || view->Lines() == nullptr ||
+        m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE)
         return false;
     int upright = 0, turned = 0;
     PageTextWidths(*m_Printing->GetPageSetupData(), upright, turned);
-    // The rows as the window laid them out, unbroken: the pages lay them out in the same unit.
-    if (!NeedsLandscape(text->WidestLaidOut(), upright, turned))
+    // The widest row as the window shows it, unbroken: the pages lay it out in the same unit.
+    const int widest = static_cast<int>(std::ceil(static_cast<double>(view->Lines()->Widest()) * view->Advance()));
+    if (!NeedsLandscape(widest, upright, turned))
         return false;
     m_Landscape = 1;
     m_Printing->SetLandscape(true);

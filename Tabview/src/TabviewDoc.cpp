@@ -9,7 +9,7 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewProgress.h"
-#include "TabviewText.h"
+#include "TabviewLinesView.h"
 #include "TabviewView.h"
 #include "TblFormat.h"
 
@@ -25,13 +25,48 @@ std::string FileName(const wxString& name)
 
 } // namespace
 
-wxRichTextCtrl* TabviewDoc::GetRichTextCtrl() const
+TabviewDoc::TabviewDoc() { m_Styles.SetBasic(BasicStyle()); }
+
+wxRichTextAttr TabviewDoc::BasicStyle()
+{
+    // As a rich-text buffer's basic style stands beneath its paragraphs: saves written by the
+    // viewer before name these attributes in their first style code.
+    wxRichTextAttr basic;
+    basic.SetTextColour(*wxBLACK);
+    basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+    basic.SetLineSpacing(10);
+    basic.SetParagraphSpacingAfter(10);
+    basic.SetParagraphSpacingBefore(0);
+    // The text's margin, each way (it stands in the basic style's box).
+    wxTextAttrDimensions& margins = basic.GetTextBoxAttr().GetMargins();
+    for (wxTextAttrDimension* side : {&margins.GetLeft(), &margins.GetRight(), &margins.GetTop(), &margins.GetBottom()})
+        side->SetValue(5, wxTEXT_ATTR_UNITS_PIXELS);
+    basic.SetFont(wxFont(wxFontInfo(wxNORMAL_FONT->GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
+    return basic;
+}
+
+wxFont TabviewDoc::TableFont() const
+{
+    wxRichTextAttr first;
+    m_Styles.At(0, first);
+    wxFont font = first.HasFont() ? first.GetFont() : wxNullFont;
+    if (!font.IsOk())
+        font = BasicStyle().GetFont();
+    // The face and size only: the weight, slant and lines are each run's own.
+    font.SetWeight(wxFONTWEIGHT_NORMAL);
+    font.SetStyle(wxFONTSTYLE_NORMAL);
+    font.SetUnderlined(false);
+    font.SetStrikethrough(false);
+    return font;
+}
+
+TabviewLinesView* TabviewDoc::GetLinesView() const
 {
     const wxList& views = GetViews();
     if (views.empty())
         return nullptr;
     auto* view = dynamic_cast<TabviewView*>(static_cast<wxView*>(views.GetFirst()->GetData()));
-    return view ? view->m_richTextCtrl : nullptr;
+    return view ? view->m_linesView : nullptr;
 }
 
 bool TabviewDoc::ReadStr(std::istream& in, wxString& text) { return TblReadStr(in, text); }
@@ -39,15 +74,6 @@ bool TabviewDoc::ReadStr(std::istream& in, wxString& text) { return TblReadStr(i
 void TabviewDoc::WriteStr(std::ostream& out, const wxString& text) { TblWriteStr(out, text); }
 
 int TabviewDoc::FindOneOf(const wxString& text, const wxString& set) { return TblFindOneOf(text, set); }
-
-void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRichTextAttr& attr)
-{
-    const long from = ctrl->GetInsertionPoint();
-    ctrl->WriteText(text);
-    const long to = ctrl->GetInsertionPoint();
-    if (to > from)
-        ctrl->SetStyleEx(wxRichTextRange(from, to), attr, wxRICHTEXT_SETSTYLE_NONE);
-}
 
 namespace {
 
@@ -69,26 +95,6 @@ private:
     TabviewProgress m_Box;
 };
 
-// How far a stream has been read, at most `total` (all of it once it cannot tell).
-long long Done(std::istream& in, long long total)
-{
-    const std::streampos at = in.tellg();
-    return at == std::streampos(-1) ? total : static_cast<long long>(at);
-}
-
-// The bytes of a stream from where it stands to its end (0 when it cannot tell).
-long long Remaining(std::istream& in)
-{
-    long long total = 0;
-    const std::streampos at = in.tellg();
-    if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
-        total = static_cast<long long>(in.tellg() - at);
-        in.seekg(at);
-    }
-    in.clear();
-    return total;
-}
-
 } // namespace
 
 std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
@@ -96,37 +102,22 @@ std::function<bool(long long, long long)> TabviewDoc::s_SaveProgress;
 
 bool TabviewDoc::LoadObj(std::istream& in)
 {
-    auto* ctrl = dynamic_cast<TabviewText*>(GetRichTextCtrl());
-    if (!ctrl)
-        return true;
     TabviewApp& app = wxGetApp();
-    ctrl->Freeze();
-    const long long total = Remaining(in);
-    LongWork progress("Загрузка таблицы...", s_LoadProgress);
-    TabviewTextBuilder builder(*ctrl);
-    const TblReader* version = nullptr;
-    TblReader reader({&app.m_Landscape, app.m_HdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
-        builder.Piece(text, attr, version->Version());
-    });
-    version = &reader;
-    wxString line;
-    bool cancelled = false;
-    for (long n = 1; ReadStr(in, line); ++n) {
-        reader.Line(line);
-        if (n % 4096 == 0 && !progress.Update(Done(in, total), total)) {
-            cancelled = true;
-            break;
-        }
+    TabviewLinesView* view = GetLinesView();
+    // Nothing is shown of the table while it is read.
+    if (view)
+        view->SetLines(nullptr);
+    bool whole = false;
+    {
+        LongWork progress("Загрузка таблицы...", s_LoadProgress);
+        whole = TblReadLines(in, {&app.m_Landscape, app.m_HdrSize}, m_Lines, m_Styles,
+                             [&progress](long long done, long long total) { return progress.Update(done, total); });
     }
-    if (cancelled)
-        builder.Abandon();
-    else
-        builder.Finish();
-    ctrl->Thaw();
-    ctrl->SetSelection(0, 0);
-    ctrl->SetInsertionPoint(0);
-    ctrl->SelectNone();
-    if (cancelled)
+    if (view) {
+        view->SetFont(TableFont());
+        view->SetEditable(&m_Lines, &m_Styles);
+    }
+    if (!whole)
         return false;
     app.ApplyLandscape();
     app.ConvertTopBottom();
@@ -135,31 +126,14 @@ bool TabviewDoc::LoadObj(std::istream& in)
 
 bool TabviewDoc::SaveObj(std::ostream& out)
 {
-    wxRichTextCtrl* ctrl = GetRichTextCtrl();
-    if (!ctrl)
-        return true;
     TabviewApp& app = wxGetApp();
     // A year's table takes some seconds to write: the pointer tells that the viewer is at
-    // work, and a box how far it has come once it takes long.
-    // The table stays on screen meanwhile (frozen, the window showed nothing for the whole
-    // save); the save changes nothing in it.
+    // work, and a box how far it has come once it takes long. The table stays on screen
+    // meanwhile; the save changes nothing in it.
     wxBusyCursor busy;
-    TblWriter writer(app.m_Landscape, app.m_HdrSize);
-    TabviewStyleCursor styles(ctrl->GetBuffer());
     LongWork progress("Сохранение таблицы...", s_SaveProgress);
-    const bool whole = writer.Write(
-        out, ctrl->GetValue(),
-        [ctrl, &styles](long pos, wxRichTextAttr& attr) {
-            if (!styles.At(pos, attr)) {
-                wxRichTextAttr a;
-                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
-                attr = a;
-            }
-        },
-        [&progress](long done, long total) { return progress.Update(done, total); });
-    ctrl->SetInsertionPoint(0);
-    ctrl->SelectNone();
-    return whole;
+    return TblWriteLines(out, app.m_Landscape, app.m_HdrSize, m_Lines, m_Styles,
+                         [&progress](long done, long total) { return progress.Update(done, total); });
 }
 
 bool TabviewDoc::OnOpenDocument(const wxString& filename)

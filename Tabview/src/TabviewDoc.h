@@ -1,30 +1,42 @@
-// The viewer's document: a report text in the view's rich-text control,
-// read from and written to the .tbl format.
+// The viewer's document: a report table held as its lines with their styles, shown and edited
+// in the view's window, read from and written to the .tbl format.
 #pragma once
 
 #include <wx/docview.h>
-#include <wx/richtext/richtextctrl.h>
 
 #include <functional>
 #include <istream>
 #include <ostream>
 
+#include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
+
+class TabviewLinesView;
+
 class TabviewDoc : public wxDocument
 {
 public:
-    TabviewDoc() = default;
+    TabviewDoc();
 
     bool OnSaveDocument(const wxString& filename) override;
     bool OnOpenDocument(const wxString& filename) override;
-    virtual wxRichTextCtrl* GetRichTextCtrl() const;
+    // The window of the document's view that shows its table, if one.
+    TabviewLinesView* GetLinesView() const;
+    TabviewLines& Lines() { return m_Lines; }
+    TabviewLinesStyles& Styles() { return m_Styles; }
+    // What text no style code gives a font is shown and printed in: a fixed-pitch face, for
+    // reports laid out in columns with blanks.
+    static wxRichTextAttr BasicStyle();
+    // The face and size the table is shown and printed in: its first character's (a report is
+    // in the one its blank names).
+    wxFont TableFont() const;
 
-    // False when the user cancelled a long load: the control is left empty.
+    // False when the user cancelled a long load: the table is left empty.
     bool LoadObj(std::istream& in);
     // False when the user cancelled a long save: what was written is not the whole table.
     bool SaveObj(std::ostream& out);
     static bool ReadStr(std::istream& in, wxString& text);
     static void WriteStr(std::ostream& out, const wxString& text);
-    static void LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRichTextAttr& attr);
     static int FindOneOf(const wxString& text, const wxString& set);
 
     // The progress of a long load, (bytes read, bytes in all): false cancels it. Empty, a box
@@ -35,5 +47,8 @@ public:
     static std::function<bool(long long done, long long total)> s_SaveProgress;
 
 private:
+    TabviewLines m_Lines;
+    TabviewLinesStyles m_Styles{m_Lines};
+
     wxDECLARE_DYNAMIC_CLASS(TabviewDoc);
 };

@@ -1,5 +1,4 @@
 #include "TabviewFrame.h"
-#include "TabviewText.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/colordlg.h>
@@ -9,7 +8,9 @@
 #include <gtk/gtk.h>
 
 #include "Tabview.h"
+#include "TabviewDoc.h"
 #include "TabviewImages.h"
+#include "TabviewLinesView.h"
 #include "TabviewView.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
@@ -190,79 +191,173 @@ bool TabviewFrame::TryBefore(wxEvent& event)
     return wxDocParentFrame::TryBefore(event);
 }
 
-wxRichTextCtrl* TabviewFrame::GetRCtrl() const
+TabviewLinesView* TabviewFrame::GetLinesView() const
 {
     auto* view = dynamic_cast<TabviewView*>(m_Manager->GetCurrentView());
-    return view ? view->m_richTextCtrl : nullptr;
+    return view ? view->m_linesView : nullptr;
+}
+
+TabviewDoc* TabviewFrame::GetTable() const
+{
+    auto* view = dynamic_cast<TabviewView*>(m_Manager->GetCurrentView());
+    return view != nullptr && view->m_linesView != nullptr ? dynamic_cast<TabviewDoc*>(view->GetDocument()) : nullptr;
+}
+
+namespace {
+
+wxRichTextAttr Weight(wxFontWeight weight)
+{
+    wxRichTextAttr a;
+    a.SetFontWeight(weight);
+    return a;
+}
+
+wxRichTextAttr Slant(wxFontStyle style)
+{
+    wxRichTextAttr a;
+    a.SetFontStyle(style);
+    return a;
+}
+
+wxRichTextAttr Underlined(bool on)
+{
+    wxRichTextAttr a;
+    a.SetFontUnderlined(on);
+    return a;
+}
+
+wxRichTextAttr Struck(bool on)
+{
+    wxRichTextAttr a;
+    a.SetTextEffectFlags(wxTEXT_ATTR_EFFECT_STRIKETHROUGH);
+    a.SetTextEffects(on ? wxTEXT_ATTR_EFFECT_STRIKETHROUGH : 0);
+    return a;
+}
+
+// `attr` with only the attributes of `flags`.
+wxRichTextAttr OnlyOf(const wxRichTextAttr& attr, long flags)
+{
+    wxRichTextAttr out = attr;
+    out.SetFlags(attr.GetFlags() & flags);
+    return out;
+}
+
+} // namespace
+
+void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
+{
+    TabviewLinesView* view = GetLinesView();
+    TabviewDoc* doc = GetTable();
+    if (!view || !doc)
+        return;
+    doc->Styles().Apply(from, to, style);
+    view->Changed();
+}
+
+void TabviewFrame::Toggle(const wxRichTextAttr& on, const wxRichTextAttr& off)
+{
+    TabviewLinesView* view = GetLinesView();
+    TabviewDoc* doc = GetTable();
+    if (!view || !doc)
+        return;
+    const auto [from, to] = view->Selection();
+    if (from == to) {
+        // As the selection is all of it or none: the style of what is typed next.
+        wxRichTextAttr& typing = view->Typing();
+        wxRichTextAttr now;
+        doc->Styles().At(std::max(0L, view->Caret() - 1), now);
+        now.Apply(typing);
+        typing.Apply(now.EqPartial(on, false) ? off : on);
+        return;
+    }
+    Apply(from, to, doc->Styles().AllHave(from, to, on) ? off : on);
 }
 
 void TabviewFrame::OnBold(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyBoldToSelection();
+    Toggle(Weight(wxFONTWEIGHT_BOLD), Weight(wxFONTWEIGHT_NORMAL));
 }
 
 void TabviewFrame::OnItalic(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyItalicToSelection();
+    Toggle(Slant(wxFONTSTYLE_ITALIC), Slant(wxFONTSTYLE_NORMAL));
 }
 
 void TabviewFrame::OnUnderline(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyUnderlineToSelection();
+    Toggle(Underlined(true), Underlined(false));
 }
 
 void TabviewFrame::OnStrikethrough(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyTextEffectToSelection(wxTEXT_ATTR_EFFECT_STRIKETHROUGH);
+    Toggle(Struck(true), Struck(false));
+}
+
+void TabviewFrame::Align(wxTextAttrAlignment alignment)
+{
+    TabviewLinesView* view = GetLinesView();
+    if (!view || !view->Lines())
+        return;
+    auto [from, to] = view->Selection();
+    if (from == to) {
+        const TabviewLines& lines = *view->Lines();
+        const long line = lines.Where(view->Caret()).first;
+        from = lines.StartOf(line);
+        // The line with its LF: an empty line has its LF to be styled by.
+        to = std::min(lines.Chars(), from + lines.CharsOf(line) + 1);
+    }
+    wxRichTextAttr a;
+    a.SetAlignment(alignment);
+    Apply(from, to, a);
 }
 
 void TabviewFrame::OnAlignLeft(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT);
+    Align(wxTEXT_ALIGNMENT_LEFT);
 }
 
 void TabviewFrame::OnAlignCentre(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE);
+    Align(wxTEXT_ALIGNMENT_CENTRE);
 }
 
 void TabviewFrame::OnAlignRight(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
+    Align(wxTEXT_ALIGNMENT_RIGHT);
 }
 
 void TabviewFrame::OnSelectAll(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        c->SelectAll();
+    if (auto* view = GetLinesView())
+        view->SelectAll();
 }
 
 void TabviewFrame::Formatting(long pages, bool font)
 {
-    wxRichTextCtrl* c = GetRCtrl();
-    if (!c)
+    TabviewLinesView* view = GetLinesView();
+    TabviewDoc* doc = GetTable();
+    if (!view || !doc)
         return;
-    const wxRichTextRange range = c->HasSelection() ? c->GetSelectionRange()
-                                                    : wxRichTextRange(0, c->GetLastPosition() + 1);
+    auto [from, to] = view->Selection();
+    if (from == to) {
+        from = 0;
+        to = doc->Lines().Chars() + 1;
+    }
+    // The style the range has in common, as the control's query of a range gives it.
+    wxRichTextAttr common, clash, absent;
+    doc->Styles().Runs(from, to, [&](long, long, const wxRichTextAttr& attr) {
+        common.CollectCommonAttributes(attr, clash, absent);
+    });
     wxRichTextFormattingDialog dlg(pages, this, _("Formatting"));
     if (font)
         dlg.SetOptions(wxRichTextFormattingDialog::Option_AllowPixelFontSize);
-    dlg.GetStyle(c, range);
+    dlg.SetStyle(common);
     // Its colour swatches open the toolkit's colour dialog.
     StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
-    int flags = wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE;
-    if (font)
-        flags |= wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY;
-    dlg.ApplyStyle(c, range, flags);
+    const wxRichTextAttr chosen = dlg.GetAttributes();
+    Apply(from, to, font ? OnlyOf(chosen, wxTEXT_ATTR_CHARACTER) : chosen);
 }
 
 void TabviewFrame::OnFont(wxCommandEvent&)
@@ -277,39 +372,35 @@ void TabviewFrame::OnParagraph(wxCommandEvent&)
 
 void TabviewFrame::OnSelectColour(wxCommandEvent&)
 {
-    wxRichTextCtrl* c = GetRCtrl();
-    if (!c)
+    TabviewLinesView* view = GetLinesView();
+    if (!view || !GetTable())
         return;
     wxColourData data;
     wxColourDialog dlg(this, &data);
     StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
-    const wxColour colour = dlg.GetColourData().GetColour();
-    if (c->HasSelection()) {
-        const wxRichTextRange range = c->GetSelectionRange();
-        wxRichTextAttr attr;
-        c->GetStyleForRange(range, attr);
-        attr.SetTextColour(colour);
-        c->SetStyleEx(range, attr, wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE);
-    } else {
-        wxRichTextAttr attr = c->GetDefaultStyleEx();
-        attr.SetTextColour(colour);
-        c->SetDefaultStyle(attr);
-    }
+    wxRichTextAttr colour;
+    colour.SetTextColour(dlg.GetColourData().GetColour());
+    const auto [from, to] = view->Selection();
+    // Only the text colour changes; with nothing selected, that of what is typed next.
+    if (from != to)
+        Apply(from, to, colour);
+    else
+        view->Typing().Apply(colour);
 }
 
 void TabviewFrame::OnPrint(wxCommandEvent&)
 {
     StandardDialogFit fit(this);
-    if (auto* c = dynamic_cast<TabviewText*>(GetRCtrl()))
-        wxGetApp().m_Printing->PrintText(*c, true);
+    if (TabviewDoc* doc = GetTable())
+        wxGetApp().m_Printing->PrintLines(doc->Lines(), doc->TableFont(), true, &doc->Styles());
 }
 
 void TabviewFrame::OnPrintPreview(wxCommandEvent&)
 {
-    auto* c = dynamic_cast<TabviewText*>(GetRCtrl());
-    if (!c || !wxGetApp().m_Printing->PreviewText(*c))
+    TabviewDoc* doc = GetTable();
+    if (!doc || !wxGetApp().m_Printing->PreviewLines(doc->Lines(), doc->TableFont(), &doc->Styles()))
         return;
     // The preview just opened is the newest window; its Print button opens the toolkit's
     // print dialog.
@@ -352,14 +443,14 @@ void TabviewFrame::OnQuit(wxCommandEvent&)
 
 void TabviewFrame::OnClipboard(wxCommandEvent& event)
 {
-    // The menu's clipboard commands go to the report text.
-    wxRichTextCtrl* c = GetRCtrl();
-    if (!c)
+    // The menu's clipboard commands go to the table's window.
+    TabviewLinesView* view = GetLinesView();
+    if (!view)
         return;
     if (event.GetId() == wxID_CUT)
-        c->Cut();
+        view->Cut();
     else if (event.GetId() == wxID_COPY)
-        c->Copy();
+        view->Copy();
     else
-        c->Paste();
+        view->Paste();
 }

@@ -1,9 +1,12 @@
 // The viewer's main window: menus, toolbar and the commands that act on the
-// current view's rich-text control and on printing.
+// current view's table (its window, its lines and their styles) and on printing.
 #pragma once
 
 #include <wx/docview.h>
-#include <wx/richtext/richtextctrl.h>
+#include <wx/richtext/richtextbuffer.h>
+
+class TabviewDoc;
+class TabviewLinesView;
 
 enum {
     ID_BOLD = 100,
@@ -29,7 +32,10 @@ public:
     TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxString& title, wxWindowID id,
                  const wxPoint& pos, const wxSize& size, long style);
 
-    wxRichTextCtrl* GetRCtrl() const;
+    // The window of the current view that shows its table, and the view's document; none
+    // without a current view.
+    TabviewLinesView* GetLinesView() const;
+    TabviewDoc* GetTable() const;
 
     // What the page setup says when it turns the pages of a table too wide for upright ones.
     static const char* const s_Turned;
@@ -59,6 +65,14 @@ protected:
 
 private:
     void Formatting(long pages, bool font);
+    // The bold, italic, underline and strike-through commands: `on` set on the selection, or
+    // `off` where it is all `on` already; with nothing selected on the style of what is typed
+    // next.
+    void Toggle(const wxRichTextAttr& on, const wxRichTextAttr& off);
+    // `style` on the selection, or on the whole text when nothing is selected, and shown.
+    void Apply(long from, long to, const wxRichTextAttr& style);
+    // The paragraphs of the selection, or of the caret's line, aligned.
+    void Align(wxTextAttrAlignment alignment);
     // Opens the first menu of the menu bar, as F10 does; false when there is none.
     bool OpenMenu();
 

@@ -51,6 +51,28 @@ void TabviewLines::Append(std::string_view utf8)
     }
 }
 
+void TabviewLines::Replace(long from, long to, std::string_view utf8)
+{
+    from = std::clamp(from, 0L, m_Chars);
+    to = std::clamp(to, from, m_Chars);
+    const auto [line, column] = Where(from);
+    const auto [toLine, toColumn] = Where(to);
+    // What follows the replaced characters is indexed again after the new ones, as a load
+    // appends it: an edit costs the bytes after it once, the lines before it nothing.
+    const std::string inserted(utf8);
+    const std::string tail = m_Text.substr(ByteOf(toLine, toColumn));
+    m_Text.resize(ByteOf(line, column));
+    m_Bytes.resize(static_cast<size_t>(line) + 1);
+    m_Starts.resize(static_cast<size_t>(line) + 1);
+    m_Chars = from;
+    m_LineChars = column;
+    m_Widest = column;
+    for (size_t k = 0; k + 1 < m_Starts.size(); ++k)
+        m_Widest = std::max(m_Widest, m_Starts[k + 1] - 1 - m_Starts[k]);
+    Append(inserted);
+    Append(tail);
+}
+
 void TabviewLines::Shrink()
 {
     m_Text.shrink_to_fit();
@@ -167,11 +189,14 @@ std::vector<long> TabviewLines::Rows(long line, long perRow) const
     return rows;
 }
 
-std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m, int top, int height) const
+std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m, int top, int height,
+                                                    const std::function<bool(long, int)>& progress) const
 {
     Breaks breaks(top, height);
     int y = m.top;
     for (long line = 0; line < Lines(); ++line) {
+        if (progress && line % 128 == 0 && line > 0 && !progress(line, breaks.Count()))
+            return breaks.Finish(StartOf(line));
         const long start = StartOf(line);
         const long chars = CharsOf(line);
         const std::vector<long> rows = Rows(line, m.perRow);

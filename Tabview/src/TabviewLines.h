@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,9 @@ public:
         m_LastEnd = end;
     }
 
+    // The pages so far, the one being filled counted.
+    int Count() const { return static_cast<int>(m_Pages.size()) + 1; }
+
     // The text ends at `end`: the pages.
     std::vector<Page> Finish(long end)
     {
@@ -114,6 +118,9 @@ public:
     void Clear();
     // The text is complete: what the index reserved beyond it is given back.
     void Shrink();
+    // The characters from `from` to `to` (positions, `to` not included) replaced by `utf8`, as
+    // the user types, pastes or erases: the lines after them move up or down.
+    void Replace(long from, long to, std::string_view utf8);
 
     long Lines() const { return static_cast<long>(m_Bytes.size()); }
     // Line `line` without its LF (empty past the last).
@@ -143,7 +150,10 @@ public:
     std::vector<long> Rows(long line, long perRow) const;
 
     // The text on pages of the text area `top`, `height`, its lines standing as `m` says.
-    std::vector<Page> Pages(const TabviewRowMeasures& m, int top, int height) const;
+    // `progress`, if any, is told now and then how many lines are on pages and how many pages
+    // they fill; false from it gives the layout up (the pages so far are given).
+    std::vector<Page> Pages(const TabviewRowMeasures& m, int top, int height,
+                            const std::function<bool(long lines, int pages)>& progress = {}) const;
 
 private:
     // The byte of column `column` of line `line`.

@@ -1,6 +1,7 @@
 #include "TabviewLinesStyles.h"
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------------- runs
 
@@ -25,8 +26,13 @@ void TabviewRuns::Change(long from, long to, const std::function<int(int)>& chan
     for (size_t k = first; k < last; ++k)
         m_Runs[k].key = change(m_Runs[k].key);
     // Neighbours of one key are one run: a table styled again and again keeps few runs.
-    const size_t lo = first > 0 ? first - 1 : 0;
-    const size_t hi = std::min(last + 1, m_Runs.size());
+    Merge(first > 0 ? first - 1 : 0, std::min(last + 1, m_Runs.size()));
+}
+
+void TabviewRuns::Merge(size_t lo, size_t hi)
+{
+    if (hi <= lo)
+        return;
     size_t out = lo;
     for (size_t k = lo + 1; k < hi; ++k)
         if (m_Runs[k].key != m_Runs[out].key)
@@ -34,11 +40,32 @@ void TabviewRuns::Change(long from, long to, const std::function<int(int)>& chan
     m_Runs.erase(m_Runs.begin() + static_cast<long>(out) + 1, m_Runs.begin() + static_cast<long>(hi));
 }
 
+void TabviewRuns::Replace(long from, long to, long length, int key)
+{
+    from = std::max(0L, from);
+    to = std::max(from, to);
+    const size_t first = Split(from);
+    const size_t last = Split(to);
+    m_Runs.erase(m_Runs.begin() + static_cast<long>(first), m_Runs.begin() + static_cast<long>(last));
+    for (size_t k = first; k < m_Runs.size(); ++k)
+        m_Runs[k].start += length - (to - from);
+    if (length > 0)
+        m_Runs.insert(m_Runs.begin() + static_cast<long>(first), Run{from, key});
+    Merge(first > 0 ? first - 1 : 0, std::min(first + 2, m_Runs.size()));
+}
+
 int TabviewRuns::At(long place) const
 {
     auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), std::max(0L, place),
                                   [](long p, const Run& r) { return p < r.start; });
     return (after - 1)->key;
+}
+
+long TabviewRuns::End(long place) const
+{
+    auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), std::max(0L, place),
+                                  [](long p, const Run& r) { return p < r.start; });
+    return after != m_Runs.end() ? after->start : std::numeric_limits<long>::max();
 }
 
 void TabviewRuns::Each(long from, long to, const std::function<void(long, long, int)>& each) const
@@ -142,6 +169,34 @@ void TabviewLinesStyles::Apply(long from, long to, const wxRichTextAttr& style)
                        [&](int key) { return Key(Applied(m_Sets[static_cast<size_t>(key)], paras)); });
 }
 
+void TabviewLinesStyles::Replacing(long from, long to, const wxString& text, const wxRichTextAttr* typed)
+{
+    from = std::clamp(from, 0L, m_Lines.Chars());
+    to = std::clamp(to, from, m_Lines.Chars());
+    const long line = m_Lines.Where(from).first;
+    const long toLine = m_Lines.Where(to).first;
+    // At a line's start the line's first character gives them, as no character before is in it.
+    int key = m_Chars.At(m_Lines.Where(from).second > 0 ? from - 1 : from);
+    if (typed != nullptr) {
+        const wxRichTextAttr chars = Only(*typed, wxTEXT_ATTR_CHARACTER);
+        if (chars.GetFlags() != 0)
+            key = Key(Applied(m_Sets[static_cast<size_t>(key)], chars));
+    }
+    long breaks = 0;
+    for (const wxUniChar c : text)
+        breaks += c == '\n' ? 1 : 0;
+    m_Chars.Replace(from, to, static_cast<long>(text.length()), key);
+    m_Paras.Replace(line + 1, toLine + 1, breaks, m_Paras.At(line));
+}
+
+void TabviewReplace(TabviewLines& lines, TabviewLinesStyles& styles, long from, long to, const wxString& text,
+                    const wxRichTextAttr* typed)
+{
+    styles.Replacing(from, to, text, typed);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    lines.Replace(from, to, std::string_view(utf8.data(), utf8.length()));
+}
+
 void TabviewLinesStyles::At(long pos, wxRichTextAttr& attr) const
 {
     const wxRichTextAttr& para = m_Sets[static_cast<size_t>(m_Paras.At(m_Lines.Where(pos).first))];
@@ -158,6 +213,16 @@ void TabviewLinesStyles::At(long pos, wxRichTextAttr& attr) const
     style.CollectCommonAttributes(Only(paraStyle, wxTEXT_ATTR_PARAGRAPH), clashPara, absentPara);
     style.CollectCommonAttributes(Only(charStyle, wxTEXT_ATTR_CHARACTER), clashChar, absentChar);
     attr = style;
+}
+
+long TabviewLinesStyles::SameUntil(long pos) const
+{
+    // A character's attributes are its run's and its line's paragraph's: the same until either
+    // run ends.
+    const long line = m_Lines.Where(pos).first;
+    const long paraEnd = m_Paras.End(line);
+    const long paraChars = paraEnd >= m_Lines.Lines() ? std::numeric_limits<long>::max() : m_Lines.StartOf(paraEnd);
+    return std::max(pos + 1, std::min(m_Chars.End(pos), paraChars));
 }
 
 void TabviewLinesStyles::Runs(long from, long to,

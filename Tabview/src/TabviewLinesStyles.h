@@ -29,6 +29,11 @@ public:
     // The places from `from` to `to` (not included; -1: to the end) take `change` of their keys.
     void Change(long from, long to, const std::function<int(int)>& change);
     int At(long place) const;
+    // Where the run that holds `place` ends (the next run's start; past every place for the last).
+    long End(long place) const;
+    // The places from `from` to `to` (not included) taken out and `length` places of `key` put
+    // in their stead: the places after them move by as many.
+    void Replace(long from, long to, long length, int key);
     // The runs' parts in `from` to `to` (not included), in order: `each(start, end, key)`.
     void Each(long from, long to, const std::function<void(long, long, int)>& each) const;
     size_t Count() const { return m_Runs.size(); }
@@ -42,6 +47,8 @@ private:
     };
     // The index of the run that starts at `place`, split there from the one that holds it.
     size_t Split(long place);
+    // Neighbours of one key among the runs `lo` to `hi` (not included) made one run.
+    void Merge(size_t lo, size_t hi);
 
     std::vector<Run> m_Runs;
 };
@@ -69,9 +76,20 @@ public:
     // range touches.
     void Apply(long from, long to, const wxRichTextAttr& style);
 
+    // The characters from `from` to `to` (not included) of the lines are to be replaced by `text`:
+    // called before the lines change. As the control has it, the new characters take the
+    // character attributes of the one before them (of the first, at the text's start) with
+    // `typed` applied when given (the style the user chose for what is typed next); a line the
+    // edit joins to the one it starts in takes that line's paragraph attributes, and so does
+    // each line the new text starts.
+    void Replacing(long from, long to, const wxString& text, const wxRichTextAttr* typed = nullptr);
+
     // The attributes of the character at `pos`, exactly as the control's style query of that one
     // character gives them.
     void At(long pos, wxRichTextAttr& attr) const;
+    // The end of the stretch from `pos` on whose characters have the attributes `At` gives the
+    // one at `pos` (one character at least): a save asks for each character's in turn.
+    long SameUntil(long pos) const;
     // The characters from `from` to `to` (not included) in runs of one style, in order:
     // `each(start, end, attr)` with their attributes as `At` gives them.
     void Runs(long from, long to, const std::function<void(long, long, const wxRichTextAttr&)>& each) const;
@@ -108,6 +126,11 @@ private:
 void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
                         const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
                         bool forced, double x, double advance, int y);
+
+// The characters from `from` to `to` (not included) of `lines` replaced by `text`, and their
+// styles with them (see `Replacing`).
+void TabviewReplace(TabviewLines& lines, TabviewLinesStyles& styles, long from, long to, const wxString& text,
+                    const wxRichTextAttr* typed = nullptr);
 
 // Builds a loaded text into (empty) lines and their styles: text pieces with the attributes in
 // force, as the .tbl reader hands them out.

@@ -38,6 +38,7 @@ TabviewLinesView::TabviewLinesView(wxWindow* parent)
     Bind(wxEVT_MOTION, &TabviewLinesView::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     Bind(wxEVT_KEY_DOWN, &TabviewLinesView::OnKey, this);
+    Bind(wxEVT_CHAR, &TabviewLinesView::OnChar, this);
 }
 
 void TabviewLinesView::Measure()
@@ -62,11 +63,23 @@ void TabviewLinesView::Sized()
                    static_cast<int>(std::min<long>(lines * m_LineHeight + 2 * s_Margin, 0x7FFFFFFF)));
 }
 
+void TabviewLinesView::SetEditable(TabviewLines* lines, TabviewLinesStyles* styles)
+{
+    SetLines(lines, styles);
+    m_Edit = lines;
+    m_EditStyles = styles;
+}
+
 void TabviewLinesView::SetLines(const TabviewLines* lines, const TabviewLinesStyles* styles)
 {
+    m_Edit = nullptr;
+    m_EditStyles = nullptr;
+    m_Typing = wxRichTextAttr();
     m_Lines = lines;
     m_Styles = styles;
     m_Anchor = m_Caret = 0;
+    // In the font the window has now (a table is shown in its own).
+    Measure();
     Sized();
     Scroll(0, 0);
     Refresh();
@@ -98,6 +111,101 @@ bool TabviewLinesView::Copy()
     return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(m_Lines->Text(from, to))));
 }
 
+void TabviewLinesView::Changed()
+{
+    const long end = m_Lines != nullptr ? m_Lines->Chars() : 0;
+    m_Anchor = std::clamp(m_Anchor, 0L, end);
+    m_Caret = std::clamp(m_Caret, 0L, end);
+    Sized();
+    Refresh();
+}
+
+bool TabviewLinesView::Replace(const wxString& text)
+{
+    if (m_Edit == nullptr)
+        return false;
+    const auto [from, to] = Selection();
+    if (m_EditStyles != nullptr)
+        TabviewReplace(*m_Edit, *m_EditStyles, from, to, text, m_Typing.GetFlags() != 0 ? &m_Typing : nullptr);
+    else
+        m_Edit->Replace(from, to, std::string_view(text.utf8_str()));
+    m_Anchor = m_Caret = from + static_cast<long>(text.length());
+    Changed();
+    ShowCaret();
+    if (m_Edited)
+        m_Edited();
+    return true;
+}
+
+bool TabviewLinesView::Cut()
+{
+    const auto [from, to] = Selection();
+    if (m_Edit == nullptr || from == to || !Copy())
+        return false;
+    return Replace(wxString());
+}
+
+bool TabviewLinesView::Paste()
+{
+    if (m_Edit == nullptr)
+        return false;
+    wxString text;
+    {
+        wxClipboardLocker locker;
+        if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+            return false;
+        wxTextDataObject data;
+        if (!wxTheClipboard->GetData(data))
+            return false;
+        text = data.GetText();
+    }
+    // Lines ended the other systems' way are lines of this table.
+    text.Replace("\r\n", "\n");
+    text.Replace("\r", "\n");
+    return !text.empty() && Replace(text);
+}
+
+void TabviewLinesView::MoveCaret(long pos, bool extend)
+{
+    const long end = m_Lines != nullptr ? m_Lines->Chars() : 0;
+    m_Caret = std::clamp(pos, 0L, end);
+    if (!extend)
+        m_Anchor = m_Caret;
+    ShowCaret();
+    Refresh();
+}
+
+std::pair<long, long> TabviewLinesView::InSight() const
+{
+    return {GetViewStart().y, std::max(1, (GetClientSize().y - s_Margin) / m_LineHeight)};
+}
+
+void TabviewLinesView::ShowCaret() { ShowPosition(m_Caret); }
+
+void TabviewLinesView::ShowPosition(long pos)
+{
+    if (m_Lines == nullptr)
+        return;
+    const auto [line, column] = m_Lines->Where(pos);
+    const wxPoint start = GetViewStart();
+    const long shown = InSight().second;
+    int ux = 0, uy = 0;
+    GetScrollPixelsPerUnit(&ux, &uy);
+    const long columns = ux > 0 ? std::max(1, GetClientSize().x / ux - 1) : 1;
+    const long x = ux > 0 ? static_cast<long>(static_cast<double>(column) * m_Advance / ux) : 0;
+    long y = start.y, left = start.x;
+    if (line < y)
+        y = line;
+    else if (line >= y + shown)
+        y = line - shown + 1;
+    if (x < left)
+        left = x;
+    else if (x >= left + columns)
+        left = x - columns + 1;
+    if (y != start.y || left != start.x)
+        Scroll(static_cast<int>(left), static_cast<int>(y));
+}
+
 long TabviewLinesView::PositionAt(wxPoint point) const
 {
     if (m_Lines == nullptr)
@@ -116,6 +224,7 @@ long TabviewLinesView::PositionAt(wxPoint point) const
 void TabviewLinesView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    ++m_Paints;
     Draw(dc);
 }
 
@@ -155,6 +264,12 @@ void TabviewLinesView::Draw(wxDC& dc)
             TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, a, std::min(b, chars), GetFont(), markedText, true,
                                columnX(a), m_Advance, y);
         }
+        // The caret of a table the user may edit, where nothing is selected.
+        if (m_Edit != nullptr && from == to && m_Lines->Where(m_Caret).first == line) {
+            dc.SetPen(wxPen(text));
+            const int x = columnX(m_Caret - start0);
+            dc.DrawLine(x, y, x, y + m_LineHeight);
+        }
         ++m_Drawn;
     }
 }
@@ -184,13 +299,87 @@ void TabviewLinesView::OnMouse(wxMouseEvent& event)
 void TabviewLinesView::OnKey(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    if (event.ControlDown() && (key == 'A' || key == 'a')) {
+    const bool ctrl = event.ControlDown();
+    const bool shift = event.ShiftDown();
+    if (ctrl && (key == 'A' || key == 'a')) {
         SelectAll();
         return;
     }
-    if (event.ControlDown() && (key == 'C' || key == 'c' || key == WXK_INSERT)) {
+    if (ctrl && (key == 'C' || key == 'c' || key == WXK_INSERT)) {
         Copy();
         return;
     }
+    if ((ctrl && (key == 'X' || key == 'x')) || (shift && key == WXK_DELETE)) {
+        Cut();
+        return;
+    }
+    if ((ctrl && (key == 'V' || key == 'v')) || (shift && key == WXK_INSERT)) {
+        Paste();
+        return;
+    }
+    if (m_Lines == nullptr) {
+        event.Skip();
+        return;
+    }
+    const auto [line, column] = m_Lines->Where(m_Caret);
+    const long shown = std::max(1, GetClientSize().y / m_LineHeight - 1);
+    // A move up or down keeps the column, as far as the line reaches.
+    auto onLine = [&](long to) {
+        to = std::clamp(to, 0L, m_Lines->Lines() - 1);
+        return m_Lines->StartOf(to) + std::min(column, m_Lines->CharsOf(to));
+    };
+    switch (key) {
+    case WXK_LEFT:
+        MoveCaret(m_Caret - 1, shift);
+        return;
+    case WXK_RIGHT:
+        MoveCaret(m_Caret + 1, shift);
+        return;
+    case WXK_UP:
+        MoveCaret(onLine(line - 1), shift);
+        return;
+    case WXK_DOWN:
+        MoveCaret(onLine(line + 1), shift);
+        return;
+    case WXK_PAGEUP:
+        MoveCaret(onLine(line - shown), shift);
+        return;
+    case WXK_PAGEDOWN:
+        MoveCaret(onLine(line + shown), shift);
+        return;
+    case WXK_HOME:
+        MoveCaret(ctrl ? 0 : m_Lines->StartOf(line), shift);
+        return;
+    case WXK_END:
+        MoveCaret(ctrl ? m_Lines->Chars() : m_Lines->StartOf(line) + m_Lines->CharsOf(line), shift);
+        return;
+    default:
+        break;
+    }
+    if (m_Edit != nullptr && !ctrl && !event.AltDown()) {
+        const auto [from, to] = Selection();
+        if (key == WXK_BACK || key == WXK_DELETE) {
+            // Nothing selected: the character before the caret, or the one after it.
+            if (from == to)
+                Select(key == WXK_BACK ? from - 1 : from, key == WXK_BACK ? from : from + 1);
+            if (Selection().first != Selection().second)
+                Replace(wxString());
+            return;
+        }
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+            Replace("\n");
+            return;
+        }
+    }
     event.Skip();
+}
+
+void TabviewLinesView::OnChar(wxKeyEvent& event)
+{
+    const wxChar c = event.GetUnicodeKey();
+    if (m_Edit == nullptr || c == WXK_NONE || c < 32 || c == 127 || event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    Replace(wxString(c));
 }

@@ -1,13 +1,18 @@
 // A window that shows a table held as its lines: it draws only the lines in sight, in a
 // fixed-pitch font, each from the table's own bytes, and lets the user select with the mouse
-// (a click, a drag, a shift-click) or the keyboard (Ctrl+A) and copy (Ctrl+C, Ctrl+Insert).
+// (a click, a drag, a shift-click) or the keyboard (Ctrl+A, the arrows, Home and End with
+// Shift) and copy (Ctrl+C, Ctrl+Insert). A table given to it to edit is typed into at the
+// caret, pasted into (Ctrl+V, Shift+Insert), cut (Ctrl+X, Shift+Delete) and erased (Backspace,
+// Delete), each edit made in the lines and in their styles.
 //
 // The lines are drawn at the window's own coordinates, never at their place in the whole
 // table: a year's table stands millions of pixels high, past what the drawing library places.
 #pragma once
 
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <utility>
 
 class TabviewLines;
@@ -22,6 +27,33 @@ public:
     // has any; the selection is cleared and the view goes to the top.
     void SetLines(const TabviewLines* lines, const TabviewLinesStyles* styles = nullptr);
     const TabviewLines* Lines() const { return m_Lines; }
+    const TabviewLinesStyles* Styles() const { return m_Styles; }
+    // The same for a table the user may edit here.
+    void SetEditable(TabviewLines* lines, TabviewLinesStyles* styles);
+    bool Editable() const { return m_Edit != nullptr; }
+
+    // The selection replaced by `text` (typed or pasted), in the style for what is typed next;
+    // the caret after it. False when the table may not be edited here.
+    bool Replace(const wxString& text);
+    // The selection on the clipboard and erased; false when nothing is selected or the table
+    // may not be edited here.
+    bool Cut();
+    // The clipboard's text in place of the selection; false when it holds none or the table may
+    // not be edited here.
+    bool Paste();
+    // The style the next text typed takes over the one before it: the style commands set it
+    // when nothing is selected; a move of the caret leaves it.
+    wxRichTextAttr& Typing() { return m_Typing; }
+    // The text or its styles changed (an edit, a style command): measured again and drawn.
+    void Changed();
+    // Told after each edit the user made here.
+    void OnEdited(std::function<void()> edited) { m_Edited = std::move(edited); }
+    // Where the caret stands (the selection's end the user moved).
+    long Caret() const { return m_Caret; }
+    // Scrolled so that the line of `pos` is in sight.
+    void ShowPosition(long pos);
+    // The lines in sight: the first, and how many the window holds.
+    std::pair<long, long> InSight() const;
 
     // The selection, from its lesser position to its greater (equal when nothing is selected).
     std::pair<long, long> Selection() const;
@@ -33,12 +65,16 @@ public:
 
     // The position under a point of the window.
     long PositionAt(wxPoint point) const;
+    // A character's advance in the window's font (what a row of n characters takes is n of it).
+    double Advance() const { return m_Advance; }
     // A character's width and a line's height in the window's font.
     wxSize Glyph() const { return wxSize(static_cast<int>(m_Advance + 0.5), m_LineHeight); }
     // What a paint draws, the lines in sight at the window's own coordinates, onto `dc`.
     void Draw(wxDC& dc);
-    // How many lines the last paint drew (the tests read it).
+    // How many lines the last paint drew, and how often the window was painted (the tests
+    // read them).
     long DrawnLines() const { return m_Drawn; }
+    int Paints() const { return m_Paints; }
 
     // Where a line stands on the window: the text's margin, each way.
     static constexpr int s_Margin = 5;
@@ -49,14 +85,24 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
+    // The caret moved to `pos`, the selection's anchor with it unless `extend`.
+    void MoveCaret(long pos, bool extend);
+    // The caret's line brought into sight.
+    void ShowCaret();
 
     const TabviewLines* m_Lines = nullptr;
     const TabviewLinesStyles* m_Styles = nullptr;
+    TabviewLines* m_Edit = nullptr;  // the lines when they may be edited here
+    TabviewLinesStyles* m_EditStyles = nullptr;
+    wxRichTextAttr m_Typing;
+    std::function<void()> m_Edited;
     long m_Anchor = 0;  // where the selection was started
     long m_Caret = 0;   // where it was taken to
     double m_Advance = 8.0;
     int m_LineHeight = 16;
     long m_Drawn = 0;
+    int m_Paints = 0;
 };
 
 // The position that a point `x`, `y` of a table's whole text (pixels from its corner, within

@@ -484,18 +484,19 @@ TabviewLinesPrintout* TabviewPrinting::CreateLinesPrintout(const TabviewLines& l
     return p;
 }
 
-bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font)
+bool TabviewPrinting::PreviewLines(const TabviewLines& lines, const wxFont& font, const TabviewLinesStyles* styles)
 {
     SetRichTextBufferPreview(nullptr);
     SetRichTextBufferPrinting(nullptr);
     // The preview owns both printouts.
-    return DoPreview(CreateLinesPrintout(lines, font), CreateLinesPrintout(lines, font));
+    return DoPreview(CreateLinesPrintout(lines, font, styles), CreateLinesPrintout(lines, font, styles));
 }
 
-bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog)
+bool TabviewPrinting::PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog,
+                                 const TabviewLinesStyles* styles)
 {
     SetRichTextBufferPrinting(nullptr);
-    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font));
+    const std::unique_ptr<TabviewLinesPrintout> print(CreateLinesPrintout(lines, font, styles));
     return DoPrint(print.get(), showPrintDialog);
 }
 
@@ -521,41 +522,6 @@ TabviewPrinting::~TabviewPrinting()
 {
     if (s_Live == this)
         s_Live = nullptr;
-}
-
-bool TabviewPrinting::PreviewText(TabviewText& text)
-{
-    // What an earlier preview or print of a copy left goes first.
-    SetRichTextBufferPreview(nullptr);
-    SetRichTextBufferPrinting(nullptr);
-    wxRichTextPrintout* preview = CreatePrintout();
-    preview->SetRichTextBuffer(&text.GetBuffer());
-    wxRichTextPrintout* print = CreatePrintout();
-    print->SetRichTextBuffer(&text.GetBuffer());
-    m_OnPaper = &text;
-    text.OnPaper(true);
-    const bool shown = DoPreview(preview, print);
-    if (!shown)
-        EndPaper();
-    return shown;
-}
-
-bool TabviewPrinting::PrintText(TabviewText& text, bool showPrintDialog)
-{
-    SetRichTextBufferPrinting(nullptr);
-    wxRichTextPrintout* print = CreatePrintout();
-    print->SetRichTextBuffer(&text.GetBuffer());
-    // A print started from the preview lays out the same text the preview shows.
-    const bool own = m_OnPaper == nullptr;
-    if (own) {
-        m_OnPaper = &text;
-        text.OnPaper(true);
-    }
-    const bool printed = DoPrint(print, showPrintDialog);
-    delete print;
-    if (own)
-        EndPaper();
-    return printed;
 }
 
 void TabviewPrinting::Printed(const std::vector<int>& pages, bool cancelled, const std::string& file)
@@ -585,13 +551,6 @@ bool TabviewPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog
     return printed && !m_LastCancelled;
 }
 
-void TabviewPrinting::EndPaper()
-{
-    if (TabviewText* text = m_OnPaper.get())
-        text->OnPaper(false);
-    m_OnPaper = nullptr;
-}
-
 bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
 {
     // As the library opens its preview, but for when the pages are laid out: the library lays
@@ -606,16 +565,6 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
                                      GetPreviewRect().GetSize());
     frame->Centre(wxBOTH);
-    // The text is the window's again once the preview, and the printouts it owns, are gone.
-    // (Not through this object: a viewer ending with its preview open has none left by then.)
-    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetEventObject() == frame)
-            wxTheApp->CallAfter([] {
-                if (s_Live != nullptr)
-                    s_Live->EndPaper();
-            });
-    });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
     if (auto* own = dynamic_cast<TabviewPagedPrintout*>(preview); own != nullptr && own->Cancelled()) {
@@ -653,10 +602,46 @@ void TabviewLinesPrintout::OnPreparePrinting()
     m_Measures = TabviewRowMeasures();
     m_Measures.top = text.y;
     m_Measures.lineHeight = std::max(1, h);
+    m_Left = 0;
+    if (m_Styles != nullptr) {
+        // A row of the table's first style laid out here as the rich-text library lays out a
+        // paragraph: where it stands in the text area (the text's margin), its height with the
+        // line spacing, and the paragraph spacing below it, so that the pages break where those
+        // of the laid-out text did.
+        wxRichTextBuffer sample;
+        sample.SetBasicStyle(m_Styles->Basic());
+        sample.GetAttributes().GetTextBoxAttr() = m_Styles->Basic().GetTextBoxAttr();
+        wxRichTextAttr first;
+        m_Styles->At(0, first);
+        sample.AddParagraph("0", &first);
+        wxRichTextDrawingContext context(&sample);
+        sample.Layout(*dc, context, text, text, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+        auto* para = sample.GetChildCount() > 0 ? wxDynamicCast(sample.GetChild(0), wxRichTextParagraph) : nullptr;
+        if (para != nullptr && !para->GetLines().empty()) {
+            const wxRichTextLine* row = para->GetLines()[0];
+            m_Measures.top = para->GetPosition().y;
+            m_Measures.firstY = row->GetPosition().y;
+            m_Measures.lineHeight = std::max(1, row->GetSize().y);
+            m_Measures.extra = std::max(0, para->GetCachedSize().y - m_Measures.lineHeight);
+            m_Left = para->GetPosition().x + row->GetPosition().x - text.x;
+        }
+    }
     // A line that the page cannot hold wraps; one that it can is never measured again.
-    const long perRow = std::max(1L, static_cast<long>(text.width / m_Advance));
+    const long perRow = std::max(1L, static_cast<long>((text.width - 2 * m_Left) / m_Advance));
     m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
-    m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    if (IsPreview()) {
+        // A preview's pages are counted in a box with Cancel once they take long.
+        TabviewProgress progress(m_BoxParent, PagesProgressText(1));
+        const long total = m_Lines.Lines();
+        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height, [&](long lines, int pages) {
+            if (progress.Update(lines, total, PagesProgressText(pages)))
+                return true;
+            m_Cancelled = true;
+            return false;
+        });
+    } else {
+        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+    }
     LaidOut();
 }
 
@@ -681,7 +666,9 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
     dc->SetClippingRegion(text);
     // The rows from the page's first on, each a line below the one before from the top of the
     // page's text: never at its place in the whole text.
-    int y = text.y;
+    // The first page's first row stands where the text starts; every other page's at the top of
+    // its text (the page broke before it).
+    int y = page == 1 ? m_Measures.top + m_Measures.firstY : text.y;
     for (long line = p.first; line < m_Lines.Lines() && m_Lines.StartOf(line) <= p.end; ++line) {
         const long start = m_Lines.StartOf(line);
         const std::vector<long> rows = m_Lines.Rows(line, m_Measures.perRow);
@@ -693,9 +680,11 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
             if (start + rows[k] > p.end)
                 break;
             const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
-            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false, text.x,
-                               m_Advance, y);
+            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false,
+                               text.x + m_Left, m_Advance, y);
             y += m_Measures.lineHeight;
+            if (k + 1 == rows.size())
+                y += m_Measures.extra;
         }
     }
     dc->DestroyClippingRegion();

@@ -11,7 +11,6 @@
 #include "TabviewLines.h"
 
 #include <wx/gdicmn.h>
-#include <wx/weakref.h>
 
 #include <memory>
 #include <string>
@@ -19,7 +18,6 @@
 
 class TabviewLinesStyles;
 class TabviewProgress;
-class TabviewText;
 
 // Where the laid-out text breaks into pages, a page starting in the paragraph named by its node.
 using TabviewPageBreaks = TabviewBreaks<wxRichTextObjectList::compatibility_iterator>;
@@ -125,6 +123,8 @@ public:
 
     // The pages as laid out by the last OnPreparePrinting, and how their rows stand.
     const std::vector<TabviewLines::Page>& Pages() const { return m_Pages; }
+    // The table printed (never a copy of it).
+    const TabviewLines& Lines() const { return m_Lines; }
     const TabviewRowMeasures& Measures() const { return m_Measures; }
 
 protected:
@@ -136,6 +136,7 @@ private:
     wxRichTextBuffer m_NoText;
     wxFont m_Font;
     double m_Advance = 1.0;
+    int m_Left = 0;  // where a row starts, from the text area's left
     TabviewRowMeasures m_Measures;
     std::vector<TabviewLines::Page> m_Pages;
 };
@@ -149,20 +150,16 @@ public:
 
     // The orientation of both the print data and the page setup's copy of it.
     void SetLandscape(bool landscape);
-    // The preview (with its print) and the print of the viewer's text: both lay the text
-    // itself out on the pages, and it is laid out for the window again once the preview has
-    // closed or the print is done.
-    bool PreviewText(TabviewText& text);
-    bool PrintText(TabviewText& text, bool showPrintDialog);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
     // The same for a table held as its lines, in `font`.
     TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
                                               const TabviewLinesStyles* styles = nullptr);
-    // The preview (with its print) and the print of a table held as its lines, as those of the
-    // viewer's text.
-    bool PreviewLines(const TabviewLines& lines, const wxFont& font);
-    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog);
+    // The preview (with its print) and the print of a table held as its lines: both print the
+    // table itself, never a copy of it.
+    bool PreviewLines(const TabviewLines& lines, const wxFont& font, const TabviewLinesStyles* styles = nullptr);
+    bool PrintLines(const TabviewLines& lines, const wxFont& font, bool showPrintDialog,
+                    const TabviewLinesStyles* styles = nullptr);
 
     // The pages the last print printed (a print of no page asked leaves it empty).
     const std::vector<int>& LastPrinted() const { return m_LastPrinted; }
@@ -183,10 +180,7 @@ protected:
 private:
     // The header, footer and margins of the viewer's printouts.
     void Configure(wxRichTextPrintout& printout);
-    // The text is laid out for the window again.
-    void EndPaper();
 
-    wxWeakRef<TabviewText> m_OnPaper;  // the text on the pages now, if one
     std::vector<int> m_LastPrinted;
     bool m_LastCancelled = false;
     std::string m_PrintFile;

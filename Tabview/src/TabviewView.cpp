@@ -1,32 +1,33 @@
 #include "TabviewView.h"
 
+#include <wx/sizer.h>
+
 #include "Tabview.h"
+#include "TabviewDoc.h"
 #include "TabviewFrame.h"
-#include "TabviewText.h"
+#include "TabviewLinesView.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TabviewView, wxView);
 
 TabviewView::~TabviewView()
 {
-    if (m_richTextCtrl) {
-        m_richTextCtrl->Destroy();
-        m_richTextCtrl = nullptr;
+    if (m_linesView) {
+        m_linesView->Destroy();
+        m_linesView = nullptr;
     }
 }
 
 void TabviewView::OnDraw(wxDC*) {}
 
-bool TabviewView::OnCreate(wxDocument*, long)
+bool TabviewView::OnCreate(wxDocument* doc, long)
 {
     wxFrame* frame = wxGetApp().m_Frame;
-    m_richTextCtrl = new TabviewText(frame);
-    // Reports are laid out in columns with blanks: text that no style code gives a font is
-    // shown and printed in a fixed-pitch one.
-    wxRichTextAttr basic = m_richTextCtrl->GetBasicStyle();
-    basic.SetFont(wxFont(wxFontInfo(wxNORMAL_FONT->GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
-    m_richTextCtrl->SetBasicStyle(basic);
+    m_linesView = new TabviewLinesView(frame);
+    // The document's table, empty until it is read, is the one shown and edited here.
+    if (auto* table = dynamic_cast<TabviewDoc*>(doc))
+        m_linesView->SetEditable(&table->Lines(), &table->Styles());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_richTextCtrl, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(m_linesView, 1, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer, true);
     frame->Layout();
     frame->Refresh(true);
@@ -37,9 +38,9 @@ bool TabviewView::OnCreate(wxDocument*, long)
 
 bool TabviewView::OnClose(bool deleteWindow)
 {
-    if (m_richTextCtrl) {
-        m_richTextCtrl->Destroy();
-        m_richTextCtrl = nullptr;
+    if (m_linesView) {
+        m_linesView->Destroy();
+        m_linesView = nullptr;
     }
     return wxView::OnClose(deleteWindow);
 }

@@ -1,8 +1,9 @@
-// The viewer's only view: a rich-text control placed in the main frame.
+// The viewer's only view: the window that shows the document's table, placed in the main frame.
 #pragma once
 
 #include <wx/docview.h>
-#include <wx/richtext/richtextctrl.h>
+
+class TabviewLinesView;
 
 class TabviewView : public wxView
 {
@@ -14,7 +15,7 @@ public:
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow) override;
 
-    wxRichTextCtrl* m_richTextCtrl = nullptr;
+    TabviewLinesView* m_linesView = nullptr;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(TabviewView);

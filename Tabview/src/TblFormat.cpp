@@ -1,5 +1,7 @@
 #include "TblFormat.h"
 
+#include "TabviewLinesStyles.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -428,4 +430,90 @@ void TblWriter::Piece(std::ostream& out, const wxString& text, size_t from, size
             lineStart = false;
         }
     }
+}
+
+namespace {
+
+// How far a stream has been read, at most `total` (all of it once it cannot tell).
+long long Done(std::istream& in, long long total)
+{
+    const std::streampos at = in.tellg();
+    return at == std::streampos(-1) ? total : static_cast<long long>(at);
+}
+
+// The bytes of a stream from where it stands to its end (0 when it cannot tell).
+long long Remaining(std::istream& in)
+{
+    long long total = 0;
+    const std::streampos at = in.tellg();
+    if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+        total = static_cast<long long>(in.tellg() - at);
+        in.seekg(at);
+    }
+    in.clear();
+    return total;
+}
+
+} // namespace
+
+bool TblReadPieces(std::istream& in, TblPageValues values,
+                   const std::function<void(const wxString&, const wxRichTextAttr&, unsigned)>& piece,
+                   const std::function<bool(long long, long long)>& progress)
+{
+    const long long total = Remaining(in);
+    const TblReader* version = nullptr;
+    TblReader reader(values, [&](const wxString& text, const wxRichTextAttr& attr) {
+        piece(text, attr, version->Version());
+    });
+    version = &reader;
+    wxString line;
+    for (long n = 1; TblReadStr(in, line); ++n) {
+        reader.Line(line);
+        if (n % 4096 == 0 && progress && !progress(Done(in, total), total))
+            return false;
+    }
+    return true;
+}
+
+bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, TabviewLinesStyles& styles,
+                  const std::function<bool(long long, long long)>& progress)
+{
+    lines.Clear();
+    styles.Clear();
+    TabviewLinesBuilder builder(lines, styles);
+    const bool whole = TblReadPieces(
+        in, values,
+        [&builder](const wxString& text, const wxRichTextAttr& attr, unsigned version) {
+            builder.Piece(text, attr, version);
+        },
+        progress);
+    if (!whole) {
+        lines.Clear();
+        styles.Clear();
+    }
+    lines.Shrink();
+    return whole;
+}
+
+bool TblWriteLines(std::ostream& out, int landscape, const int* hdrSize, const TabviewLines& lines,
+                   const TabviewLinesStyles& styles, const TblWriter::Progress& progress)
+{
+    // A year's table is in one style or a few: its characters are asked for their attributes
+    // in turn, and a stretch of one style is looked up once (each character's look-up took the
+    // save of a year's table forty seconds). The writer asks into the one attribute set it
+    // keeps them in and changes it no other way: a set that holds the stretch's already is left.
+    const wxRichTextAttr* holds = nullptr;
+    long from = 0, until = 0;
+    return TblWriter(landscape, hdrSize)
+        .Write(
+            out, lines,
+            [&](long pos, wxRichTextAttr& attr) {
+                if (&attr == holds && pos >= from && pos < until)
+                    return;
+                styles.At(pos, attr);
+                holds = &attr;
+                from = pos;
+                until = styles.SameUntil(pos);
+            },
+            progress);
 }

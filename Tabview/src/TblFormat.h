@@ -17,6 +17,8 @@
 
 #include "TabviewLines.h"
 
+class TabviewLinesStyles;
+
 // The page values a header record carries (owned by the application).
 struct TblPageValues
 {
@@ -98,3 +100,20 @@ private:
     const int* m_HdrSize;
     State m_State;
 };
+
+// The lines of `in` read through a reader of `values`, each piece it hands out given to `piece`
+// with the version of its attributes; `progress` (if any) is told (bytes read, bytes in all)
+// every 4,096 lines, and false from it cancels the read. False when it was cancelled.
+bool TblReadPieces(std::istream& in, TblPageValues values,
+                   const std::function<void(const wxString& text, const wxRichTextAttr& attr, unsigned version)>& piece,
+                   const std::function<bool(long long done, long long total)>& progress = {});
+
+// A table read from `in` into `lines` and their `styles` as the viewer loads a document, the
+// page values of its header record into `values`, `progress` as above. False when it was
+// cancelled: both are left empty, so that no part of a table passes for all of it.
+bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, TabviewLinesStyles& styles,
+                  const std::function<bool(long long done, long long total)>& progress = {});
+// A table held as its lines written to `out` as the viewer saves a document, each character in
+// its style; false when `progress` stopped it (what was written is not the whole table).
+bool TblWriteLines(std::ostream& out, int landscape, const int* hdrSize, const TabviewLines& lines,
+                   const TabviewLinesStyles& styles, const TblWriter::Progress& progress = {});

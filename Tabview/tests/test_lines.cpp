@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TabviewLines.h"
+#include "TabviewLinesStyles.h"
 #include "TblFormat.h"
 
 #include <sstream>
@@ -346,6 +347,243 @@ TEST(TabviewRuns, EveryPlaceKeepsTheKeyOfTheLastChangeOverIt)
     runs.From(3, 4);
     EXPECT_EQ(runs.At(2), model[2]);
     EXPECT_EQ(runs.At(1000), 4);
+}
+
+// A table read into its lines as the document loads it and saved as the document saves it:
+// styled as the style commands style it, the save is the .tbl of those styles, and read back it
+// saves to the same bytes again.
+TEST(TabviewLinesTbl, ReadStyledAndSavedItWritesItsStyles)
+{
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    wxRichTextAttr basic;
+    basic.SetFontFaceName("Sans");
+    basic.SetFontPointSize(10);
+    basic.SetTextColour(*wxBLACK);
+    styles.SetBasic(basic);
+    int landscape = 0, hdr[2] = {0, 0};
+    std::istringstream in("{{*1;;;;;2;1}}{{;;;4278190335}}ab cd\n>lit {{\nef\n");
+    ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles));
+    EXPECT_EQ(lines.Text(0, lines.Chars()), "ab cd\n>lit {{\nef\n");
+    EXPECT_EQ(landscape, 1);
+    EXPECT_EQ(hdr[0], 200);
+    EXPECT_EQ(hdr[1], 100);
+
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    styles.Apply(3, 5, bold);
+    wxRichTextAttr right;
+    right.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
+    styles.Apply(14, 15, right);
+    std::ostringstream saved;
+    ASSERT_TRUE(TblWriteLines(saved, landscape, hdr, lines, styles));
+    EXPECT_EQ(saved.str(), "{{*1;2;1}}{{Sans;10;;4278190335}}ab {{;;1}}cd\n>lit {{\n{{;;0;;;3}}ef\n");
+
+    TabviewLines again;
+    TabviewLinesStyles againStyles(again);
+    againStyles.SetBasic(basic);
+    // The three numbers the save writes set the landscape flag only: the header size pair
+    // stays as the application holds it.
+    std::istringstream back(saved.str());
+    ASSERT_TRUE(TblReadLines(back, {&landscape, hdr}, again, againStyles));
+    std::ostringstream resaved;
+    ASSERT_TRUE(TblWriteLines(resaved, landscape, hdr, again, againStyles));
+    EXPECT_EQ(resaved.str(), saved.str());
+}
+
+// A load the user cancels leaves nothing held, however much was read before; a save stopped
+// says so.
+TEST(TabviewLinesTbl, ACancelledReadHoldsNothingAndAStoppedSaveSaysSo)
+{
+    std::string table = "{{Sans;10}}";
+    for (int k = 0; k < 9000; ++k)
+        table += "| " + std::to_string(k) + " | лифт |\n";
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    int landscape = 0, hdr[2] = {0, 0};
+    std::istringstream in(table);
+    long long told = 0, total = 0;
+    EXPECT_FALSE(TblReadLines(in, {&landscape, hdr}, lines, styles, [&](long long done, long long all) {
+        told = done;
+        total = all;
+        return false;
+    }));
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(total, static_cast<long long>(table.size()));
+    EXPECT_EQ(lines.Chars(), 0);
+    EXPECT_EQ(lines.Lines(), 1);
+    wxRichTextAttr at;
+    styles.At(0, at);
+    EXPECT_FALSE(at.HasFontWeight());
+
+    std::istringstream again(table);
+    ASSERT_TRUE(TblReadLines(again, {&landscape, hdr}, lines, styles));
+    EXPECT_EQ(lines.Lines(), 9001);
+    std::ostringstream out;
+    EXPECT_FALSE(TblWriteLines(out, landscape, hdr, lines, styles, [](long, long) { return false; }));
+}
+
+// The text edited as the user types, pastes and erases: its lines, positions and widest line are
+// those of the same text held whole, whatever the edit takes out or puts in (inside a line,
+// across lines, at either end, every LF, characters of several bytes).
+TEST(TabviewLines, AnEditedTextIsTheTextItsEditsMake)
+{
+    struct Edit
+    {
+        long from, to;
+        const char* text;
+    };
+    const std::vector<Edit> edits = {
+        {0, 0, "А"},          {5, 5, "x\ny"},      {3, 40, ""},       {0, 1, ""},
+        {2, 2, "\n\n"},      {10, 12, "😀лифт"},   {0, 0, "|" },      {1000, 1000, "конец\n"},
+        {7, 9, "ab\ncd\nef"}, {0, 2000, "один\n"}, {5, 5, ""},        {0, 5, ""},
+        {0, 0, "очень длинная строка таблицы\nи вторая"},
+    };
+    std::u32string model = Chars(kReport);
+    TabviewLines lines = Held(kReport);
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::to_string(e.from) + ".." + std::to_string(e.to) + " " + e.text);
+        const long from = std::min<long>(e.from, static_cast<long>(model.size()));
+        const long to = std::min<long>(e.to, static_cast<long>(model.size()));
+        model.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), Chars(e.text));
+        lines.Replace(e.from, e.to, e.text);
+        ASSERT_EQ(lines.Text(0, lines.Chars()), Utf8(model));
+        ASSERT_EQ(lines.Chars(), static_cast<long>(model.size()));
+        long line = 0, start = 0, widest = 0;
+        for (size_t k = 0; k <= model.size(); ++k) {
+            if (k < model.size() && model[k] != U'\n')
+                continue;
+            EXPECT_EQ(lines.StartOf(line), start) << "line " << line;
+            EXPECT_EQ(lines.CharsOf(line), static_cast<long>(k) - start) << "line " << line;
+            EXPECT_EQ(lines.Where(static_cast<long>(k)), std::make_pair(line, static_cast<long>(k) - start));
+            widest = std::max(widest, static_cast<long>(k) - start);
+            start = static_cast<long>(k) + 1;
+            ++line;
+        }
+        EXPECT_EQ(lines.Lines(), line);
+        EXPECT_EQ(lines.Widest(), widest);
+    }
+    // What was typed is found where it stands.
+    EXPECT_EQ(lines.Find("и вторая"), static_cast<long>(Chars("очень длинная строка таблицы\n").size()));
+}
+
+// Runs edited as their text is: the places taken out go, those put in have the key given, the
+// places after them keep their keys at their new places, and neighbours of one key stay one run.
+TEST(TabviewRuns, AnEditMovesThePlacesAfterItWithTheirKeys)
+{
+    struct Edit
+    {
+        long from, to, length;
+        int key;
+    };
+    const std::vector<Edit> edits = {
+        {5, 5, 3, 1}, {0, 0, 2, 0}, {4, 12, 0, 0}, {3, 4, 1, 2}, {0, 3, 0, 0},
+        {6, 6, 4, 2}, {0, 2, 2, 1}, {1, 9, 1, 1},  {2, 2, 5, 0}, {0, 30, 0, 0},
+    };
+    std::vector<int> model(30, 0);
+    TabviewRuns runs;
+    runs.Change(10, 20, [](int) { return 1; });
+    runs.Change(15, 18, [](int) { return 2; });
+    for (long p = 10; p < 20; ++p)
+        model[static_cast<size_t>(p)] = p >= 15 && p < 18 ? 2 : 1;
+    // Past the model every place keeps the key of its last.
+    const size_t places = 30;
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::to_string(e.from) + ".." + std::to_string(e.to) + "+" + std::to_string(e.length));
+        model.erase(model.begin() + e.from, model.begin() + e.to);
+        model.insert(model.begin() + e.from, static_cast<size_t>(e.length), e.key);
+        model.resize(places, model.empty() ? 0 : model.back());
+        runs.Replace(e.from, e.to, e.length, e.key);
+        size_t changes = 1;
+        for (size_t p = 0; p < places; ++p) {
+            EXPECT_EQ(runs.At(static_cast<long>(p)), model[p]) << "at " << p;
+            if (p > 0 && model[p] != model[p - 1])
+                ++changes;
+        }
+        EXPECT_GE(runs.Count(), changes);
+        EXPECT_LE(runs.Count(), changes + 1);  // a run may start past the places looked at
+    }
+}
+
+// Styles edited with their text, as the control styles what is typed, pasted and erased: new
+// characters continue the style of the one before them (at a line's start of the line's first),
+// with the style chosen for typing over it; lines joined keep the first one's paragraph, lines
+// a paste starts take the paragraph they are pasted into.
+TEST(TabviewLinesStyles, AnEditedTextKeepsItsStylesWhereTheControlKeepsThem)
+{
+    TabviewLines lines = Held("ab cd\nef\ngh\n");
+    TabviewLinesStyles styles(lines);
+    wxRichTextAttr basic;
+    basic.SetFontFaceName("Monospace");
+    basic.SetFontPointSize(10);
+    basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+    styles.SetBasic(basic);
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    wxRichTextAttr right;
+    right.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
+    styles.Apply(3, 5, bold);   // "cd"
+    styles.Apply(6, 7, right);  // line "ef"
+    auto isBold = [&](long pos) {
+        wxRichTextAttr a;
+        styles.At(pos, a);
+        return a.HasFontWeight() && a.GetFontWeight() == wxFONTWEIGHT_BOLD;
+    };
+    auto alignment = [&](long line) {
+        wxRichTextAttr a;
+        styles.At(lines.StartOf(line), a);
+        return a.GetAlignment();
+    };
+    ASSERT_EQ(alignment(1), wxTEXT_ALIGNMENT_RIGHT);
+    // Typed inside "cd" it is bold; after the blank before it, plain.
+    TabviewReplace(lines, styles, 4, 4, "XY");  // "ab cXYd"
+    EXPECT_EQ(lines.Text(0, 8), "ab cXYd\n");
+    for (long p : {3L, 4L, 5L, 6L})
+        EXPECT_TRUE(isBold(p)) << p;
+    TabviewReplace(lines, styles, 3, 3, "-");  // "ab -cXYd"
+    EXPECT_FALSE(isBold(3));
+    EXPECT_TRUE(isBold(4));
+    // At a line's start the line's first character's style; the chosen style over it.
+    TabviewReplace(lines, styles, 0, 0, "Z", &bold);
+    EXPECT_TRUE(isBold(0));
+    EXPECT_FALSE(isBold(1));
+    // "Zab -cXYd\nef\ngh\n": a paste of two lines into the right-aligned one.
+    ASSERT_EQ(lines.StartOf(1), 10);
+    TabviewReplace(lines, styles, 11, 11, "1\n2\n");
+    EXPECT_EQ(lines.Text(lines.StartOf(1), lines.Chars()), "e1\n2\nf\ngh\n");
+    EXPECT_EQ(alignment(0), wxTEXT_ALIGNMENT_LEFT);
+    for (long line : {1L, 2L, 3L})
+        EXPECT_EQ(alignment(line), wxTEXT_ALIGNMENT_RIGHT) << line;
+    EXPECT_EQ(alignment(4), wxTEXT_ALIGNMENT_LEFT);
+    // Erased from the first line into the third: one line, the first one's paragraph, and the
+    // characters after the erased ones keep theirs.
+    TabviewReplace(lines, styles, 5, lines.StartOf(3), "");
+    EXPECT_EQ(lines.Text(0, lines.Chars()), "Zab -f\ngh\n");
+    EXPECT_EQ(alignment(0), wxTEXT_ALIGNMENT_LEFT);
+    EXPECT_EQ(alignment(1), wxTEXT_ALIGNMENT_LEFT);
+    EXPECT_TRUE(isBold(0));
+    EXPECT_FALSE(isBold(4));
+    EXPECT_FALSE(isBold(5));
+    // Every stretch a save takes in one look-up is of one style.
+    wxRichTextAttr centred;
+    centred.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    styles.Apply(lines.StartOf(1), lines.StartOf(1) + 1, centred);
+    for (long pos = 0; pos < lines.Chars(); ++pos) {
+        const long until = styles.SameUntil(pos);
+        ASSERT_GT(until, pos);
+        wxRichTextAttr at, other;
+        styles.At(pos, at);
+        for (long q = pos; q < std::min(until, lines.Chars()); ++q) {
+            styles.At(q, other);
+            EXPECT_TRUE(other == at) << pos << " to " << q;
+        }
+    }
+    // All of it erased: one empty line, nothing styled.
+    TabviewReplace(lines, styles, 0, lines.Chars(), "");
+    EXPECT_EQ(lines.Lines(), 1);
+    EXPECT_EQ(lines.Chars(), 0);
+    TabviewReplace(lines, styles, 0, 0, "q");
+    EXPECT_FALSE(isBold(0));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <locale>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 #include "Tabview.h"
 
 namespace tabviewtest {
+
+// The bytes of a file (none when it cannot be read).
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes;
+}
 
 struct ViewerHome
 {

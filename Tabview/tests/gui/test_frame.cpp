@@ -9,6 +9,7 @@
 #include <wx/dcscreen.h>
 #include <wx/log.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/richtext/richtextformatdlg.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "TabviewText.h"
 #include "TabviewView.h"
 #include "TblFormat.h"
+#include "ReferenceText.h"
 #include "ViewerTestHome.h"
 #include "support/PeerProcess.h"
 
@@ -43,13 +45,7 @@ wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 using tabviewtest::CollectLog;
 
@@ -67,6 +63,22 @@ CollectLog* Start(std::vector<std::string> args)
     if (log)
         Pump();
     return log;
+}
+
+// The table the viewer shows, as its text; empty when it shows none.
+std::string Shown(TabviewApp& app)
+{
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    return doc ? doc->Lines().Text(0, doc->Lines().Chars()) : std::string();
+}
+
+// The attributes of the shown table's character at `pos`.
+wxRichTextAttr StyleAt(TabviewApp& app, long pos)
+{
+    wxRichTextAttr attr;
+    if (TabviewDoc* doc = app.m_Frame->GetTable())
+        doc->Styles().At(pos, attr);
+    return attr;
 }
 
 TEST(TabviewGui, OpensReportStylesAndSaves)
@@ -87,26 +99,29 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
 
     // The report was rendered and opened.
     ASSERT_NE(app.m_Frame, nullptr);
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-    ASSERT_NE(ctrl, nullptr);
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
     const std::string golden = ReadAll(data + "/report.golden");
-    EXPECT_EQ(std::string(ctrl->GetValue().utf8_str()), golden);
+    EXPECT_EQ(Shown(app), golden);
     EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(out) + " - Tabview");
-    EXPECT_EQ(ctrl->GetInsertionPoint(), 0);
+    EXPECT_EQ(view->Caret(), 0);
+    EXPECT_EQ(view->Selection(), std::make_pair(0L, 0L));
     EXPECT_TRUE(log->Told().empty());
 
-    // The control fills the frame less a 5-pixel margin.
+    // The table's window fills the frame less a 5-pixel margin.
     const wxSize client = app.m_Frame->GetClientSize();
-    EXPECT_EQ(ctrl->GetPosition(), wxPoint(5, 5));
-    EXPECT_EQ(ctrl->GetSize(), wxSize(client.x - 10, client.y - 10));
+    EXPECT_EQ(view->GetPosition(), wxPoint(5, 5));
+    EXPECT_EQ(view->GetSize(), wxSize(client.x - 10, client.y - 10));
 
-    // Bold on a selection, twice: on, then off again.
-    ctrl->SetSelection(0, 7);
+    // Bold on a selection, twice: on, then off again, and on once more to be saved.
+    view->Select(0, 7);
     wxCommandEvent cmd(wxEVT_MENU, ID_BOLD);
     app.m_Frame->OnBold(cmd);
-    wxRichTextAttr attr;
-    ctrl->GetStyle(2, attr);
-    EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(StyleAt(app, 2).GetFontWeight(), wxFONTWEIGHT_BOLD);
+    app.m_Frame->OnBold(cmd);
+    EXPECT_EQ(StyleAt(app, 2).GetFontWeight(), wxFONTWEIGHT_NORMAL);
+    app.m_Frame->OnBold(cmd);
+    EXPECT_EQ(StyleAt(app, 2).GetFontWeight(), wxFONTWEIGHT_BOLD);
     Pump();
 
     // Screenshot of the window for a look.
@@ -132,14 +147,10 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
 
     app.m_DocManager->CreateDocument(wxString::FromUTF8(saved), wxDOC_SILENT);
     Pump();
-    ctrl = app.m_Frame->GetRCtrl();
-    ASSERT_NE(ctrl, nullptr);
-    EXPECT_EQ(std::string(ctrl->GetValue().utf8_str()), golden);
-    wxRichTextAttr boldAttr, plainAttr;
-    ctrl->GetStyle(2, boldAttr);
-    EXPECT_EQ(boldAttr.GetFontWeight(), wxFONTWEIGHT_BOLD);
-    ctrl->GetStyle(9, plainAttr);
-    EXPECT_EQ(plainAttr.GetFontWeight(), wxFONTWEIGHT_NORMAL);
+    ASSERT_NE(app.m_Frame->GetLinesView(), nullptr);
+    EXPECT_EQ(Shown(app), golden);
+    EXPECT_EQ(StyleAt(app, 2).GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(StyleAt(app, 9).GetFontWeight(), wxFONTWEIGHT_NORMAL);
 
     // A header with a top size makes the load run the top and bottom parts;
     // their blanks do not exist, so both runs are reported as failures.
@@ -177,7 +188,7 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
 
     // Nothing is shown as if it were the report; the box says what went wrong.
     EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr);
-    EXPECT_EQ(app.m_Frame->GetRCtrl(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetLinesView(), nullptr);
     ASSERT_EQ(log->Told().size(), 1u);
     EXPECT_TRUE(log->Told()[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen")));
     EXPECT_TRUE(log->Told()[0].Contains(
@@ -235,94 +246,59 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     EXPECT_TRUE(log->Told().empty());
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-    ASSERT_NE(ctrl, nullptr);
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
 
-    // The whole table is in the control, line for line as the generator wrote it (less the
-    // blank's header record and style code).
+    // The whole table is shown, line for line as the generator wrote it (less the blank's
+    // header record and style code).
     const std::string table = ReadAll(home.out);
     const std::string codes = "{{*1}}{{Monospace;8}}";
     ASSERT_EQ(table.rfind(codes, 0), 0u);
-    const std::string shown(ctrl->GetValue().utf8_str());
+    const std::string shown = Shown(app);
     EXPECT_TRUE(shown == table.substr(codes.size())) << shown.size() << " of " << table.size();
     const size_t at = shown.rfind("20000 | ул. Садовая, д. 201, лифт 3 ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(shown.find("| 01.02.2026 11:15 | 1ч15м", at), std::string::npos);
     EXPECT_NE(shown.find("Всего происшествий: 20000", at), std::string::npos);
 
-    // Scrolled to the end, the last record is in view and laid out by measuring its text.
+    // Scrolled to the end, the last record is in sight, and only the lines in sight are drawn.
+    const TabviewLines& lines = *view->Lines();
     const long pos = static_cast<long>(wxString::FromUTF8(shown.substr(0, at)).length());
-    ctrl->ShowPosition(ctrl->GetLastPosition());
-    ctrl->Refresh();
+    view->ShowPosition(lines.Chars());
     Pump();
-    EXPECT_TRUE(ctrl->IsPositionVisible(pos));
-    wxRichTextParagraph* para = ctrl->GetBuffer().GetParagraphAtPosition(pos);
-    ASSERT_NE(para, nullptr);
-    auto* own = dynamic_cast<TabviewParagraph*>(para);
-    ASSERT_NE(own, nullptr);
-    EXPECT_TRUE(own->Measured());
-    // Never in view, the records in the middle are laid out from the measures of their style.
-    const size_t middle = shown.find("10000 | ул. Садовая");
-    ASSERT_NE(middle, std::string::npos);
-    auto* unseen = dynamic_cast<TabviewParagraph*>(ctrl->GetBuffer().GetParagraphAtPosition(
-        static_cast<long>(wxString::FromUTF8(shown.substr(0, middle)).length())));
-    ASSERT_NE(unseen, nullptr);
-    EXPECT_FALSE(unseen->Measured());
-    // The measured record stands right below the line before it.
-    ASSERT_FALSE(para->GetLines().empty());
-    const wxRichTextParagraph* before = ctrl->GetBuffer().GetParagraphAtPosition(para->GetRange().GetStart() - 1);
-    ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->GetPosition().y + before->GetCachedSize().y, para->GetPosition().y);
+    const auto [first, count] = view->InSight();
+    const long line = lines.Where(pos).first;
+    EXPECT_LE(first, line);
+    EXPECT_LT(line, first + count);
+    wxBitmap picture(view->GetClientSize());
+    {
+        wxMemoryDC dc(picture);
+        view->Draw(dc);
+    }
+    EXPECT_GT(view->DrawnLines(), 0);
+    EXPECT_LE(view->DrawnLines(), count + 2);
+    // The record's row stands right below the line before it: a point on it is the record's.
+    const wxSize glyph = view->Glyph();
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin + 1,
+                                       TabviewLinesView::s_Margin + static_cast<int>(line - first) * glyph.y +
+                                           glyph.y / 2)),
+              pos);
 
     // A record's text is still edited and styled as before.
-    ctrl->SetSelection(pos, pos + 5);
+    view->Select(pos, pos + 5);
     wxCommandEvent bold(wxEVT_MENU, ID_BOLD);
     app.m_Frame->OnBold(bold);
-    wxRichTextAttr attr;
-    ctrl->GetStyle(pos + 1, attr);
-    EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(StyleAt(app, pos + 1).GetFontWeight(), wxFONTWEIGHT_BOLD);
     Pump();
 
     wxTheApp->OnExit();
     wxEntryCleanup();
 }
 
-// How the paragraphs of a text are laid out: their count of lines, all together and the most
-// of one.
-struct Lines
-{
-    size_t total = 0;
-    size_t most = 0;
-};
-Lines LinesOf(wxRichTextCtrl& ctrl)
-{
-    Lines l;
-    for (auto node = ctrl.GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
-        if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
-            l.total += para->GetLines().size();
-            l.most = std::max(l.most, para->GetLines().size());
-        }
-    return l;
-}
-
-// The control given a size by its own sizing, as a window manager's configure gives it one,
-// and then the whole layout the control does a moment after a new size.
-void SizeControl(wxRichTextCtrl& ctrl, wxSize size)
-{
-    ctrl.SetSize(size);
-    wxSizeEvent event(size, ctrl.GetId());
-    event.SetEventObject(&ctrl);
-    ctrl.GetEventHandler()->ProcessEvent(event);
-    Pump();
-    ctrl.ForceDelayedLayout();
-    Pump();
-}
-
 // A window manager gives the frame a size of nothing for a moment while it maps it: the table
-// keeps its lines (laid out at nothing, every character of a year's table took a line of its
-// own: gigabytes and seconds), and is laid out again once there is room. A new width lays out
-// again a paragraph whose lines stand by the width (centred), and a narrower one breaks the
-// rows that no longer fit.
+// keeps its lines and shows them again once there is room, the last record in sight where it
+// was scrolled to. The title centred stays centred whatever the width (a narrower window
+// scrolls its rows sideways rather than breaking a table's columns).
 TEST(TabviewGui, APassingSizeOfNothingLeavesTheTableAsItIsLaidOut)
 {
     if (!std::getenv("DISPLAY"))
@@ -333,49 +309,51 @@ TEST(TabviewGui, APassingSizeOfNothingLeavesTheTableAsItIsLaidOut)
     CollectLog* log = StartOnAppendix1(home, records);
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-    ASSERT_NE(ctrl, nullptr);
-    ctrl->ForceDelayedLayout();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
     Pump();
-    const wxSize size = ctrl->GetSize();
-    const Lines before = LinesOf(*ctrl);
-    ASSERT_GT(before.total, static_cast<size_t>(records));
-    ASSERT_LE(before.most, 2u) << "the rows fit the window";
+    const wxSize size = view->GetSize();
+    const TabviewLines& lines = *view->Lines();
+    const long before = lines.Lines();
+    ASSERT_GT(before, static_cast<long>(records));
+    const std::string text = Shown(app);
 
+    auto sizeView = [&](wxSize to) {
+        view->SetSize(to);
+        wxSizeEvent event(to, view->GetId());
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+        Pump();
+    };
     for (const wxSize passing : {wxSize(0, 0), wxSize(182, 0), wxSize(1, 1)}) {
-        SizeControl(*ctrl, passing);
-        const Lines during = LinesOf(*ctrl);
-        EXPECT_EQ(during.total, before.total) << passing.x << "x" << passing.y;
-        EXPECT_EQ(during.most, before.most) << passing.x << "x" << passing.y;
+        sizeView(passing);
+        EXPECT_EQ(lines.Lines(), before) << passing.x << "x" << passing.y;
+        wxBitmap picture(1, 1);
+        wxMemoryDC dc(picture);
+        view->Draw(dc);
+        EXPECT_LE(view->DrawnLines(), 2) << passing.x << "x" << passing.y;
     }
-    SizeControl(*ctrl, size);
-    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
-    ctrl->ShowPosition(ctrl->GetLastPosition());
+    sizeView(size);
+    EXPECT_EQ(Shown(app), text);
+    view->ShowPosition(lines.Chars());
     Pump();
-    EXPECT_TRUE(ctrl->IsPositionVisible(ctrl->GetLastPosition()));
+    const auto [first, count] = view->InSight();
+    EXPECT_LT(lines.Lines() - 1, first + count);
+    EXPECT_LE(first, lines.Lines() - 1);
 
-    // The title centred: a new width where no row breaks moves it by half the difference.
-    ctrl->SetSelection(0, 1);
+    // The title centred: its paragraph is, and stays so at a new width.
+    view->Select(0, 1);
     wxCommandEvent centre(wxEVT_MENU, ID_ALIGN_CENTRE);
     app.m_Frame->OnAlignCentre(centre);
-    ctrl->SelectNone();
-    Pump();
-    ctrl->ForceDelayedLayout();
-    Pump();
-    wxRichTextParagraph* title = ctrl->GetBuffer().GetParagraphAtPosition(0);
-    ASSERT_NE(title, nullptr);
-    ASSERT_FALSE(title->GetLines().empty());
-    const int x = title->GetLines()[0]->GetPosition().x;
-    SizeControl(*ctrl, wxSize(size.x - 40, size.y));
-    ASSERT_FALSE(title->GetLines().empty());
-    EXPECT_NEAR(title->GetLines()[0]->GetPosition().x, x - 20, 5);
-    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
-
-    // Narrower than a row: the rows break.
-    SizeControl(*ctrl, wxSize(size.x / 2, size.y));
-    EXPECT_GT(LinesOf(*ctrl).total, before.total + static_cast<size_t>(records / 2));
-    SizeControl(*ctrl, size);
-    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
+    view->Select(0, 0);
+    EXPECT_EQ(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_NE(StyleAt(app, lines.StartOf(1)).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    sizeView(wxSize(size.x - 40, size.y));
+    EXPECT_EQ(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    sizeView(wxSize(size.x / 2, size.y));
+    EXPECT_EQ(lines.Lines(), before);
+    EXPECT_EQ(Shown(app), text);
+    sizeView(size);
 
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -411,7 +389,7 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     ASSERT_GE(told.size(), 2u);
     EXPECT_LT(told.front(), told.back());
     EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr);
-    EXPECT_EQ(app.m_Frame->GetRCtrl(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetLinesView(), nullptr);
     EXPECT_EQ(app.m_Frame->GetTitle(), "Tabview");
 
     // Not cancelled, the same file opens whole.
@@ -419,8 +397,8 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
     Pump();
     TabviewDoc::s_LoadProgress = nullptr;
-    ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
-    EXPECT_EQ(app.m_Frame->GetRCtrl()->GetValue(), wxString::FromUTF8(ReadAll(table)));
+    ASSERT_NE(app.m_Frame->GetLinesView(), nullptr);
+    EXPECT_EQ(Shown(app), ReadAll(table));
 
     // A save tells how far it has come, in characters; Cancel half way leaves the file as it
     // was, with no box (the user stopped it), and the next save writes it whole.
@@ -437,7 +415,7 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
         return done < total / 2;
     };
     EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
-    EXPECT_EQ(chars, static_cast<long long>(app.m_Frame->GetRCtrl()->GetValue().length()));
+    EXPECT_EQ(chars, static_cast<long long>(app.m_Frame->GetTable()->Lines().Chars()));
     ASSERT_GE(told.size(), 2u);
     EXPECT_LT(told.front(), told.back());
     EXPECT_EQ(ReadAll(saved), "an older table");
@@ -452,7 +430,7 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     bool frozen = false;
     TabviewDoc::s_SaveProgress = [&](long long done, long long) {
         told.push_back(done);
-        frozen = frozen || app.m_Frame->GetRCtrl()->IsFrozen();
+        frozen = frozen || app.m_Frame->GetLinesView()->IsFrozen() || app.m_Frame->GetLinesView()->Lines() == nullptr;
         return true;
     };
     EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
@@ -497,11 +475,16 @@ void ExpectEveryCharacterStyled(wxRichTextCtrl& ctrl, const std::function<void(l
     EXPECT_GT(compared, 0);
 }
 
+using tabviewtest::ReferenceText;
+using tabviewtest::SavedFromControl;
+
+// The viewer's document, its table styled with the frame's commands, saves what the control
+// saved for the same text styled alike: on documents of every kind of style code and a
+// rendered report, as they open and with bold, a colour and an alignment set on parts of them;
+// its characters have the attributes the control's query gives, and its basic style is the
+// control's.
 TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
 {
-    // A save reads the attributes of every character in order; the cursor that does so gives
-    // exactly what the control's query of that character gives, on documents of every kind
-    // of style code, a rendered report and text styled in the viewer.
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
     tabviewtest::ViewerHome home;
@@ -516,15 +499,27 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
         SCOPED_TRACE(doc + (styled ? " styled" : ""));
         app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
         Pump();
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-        ASSERT_NE(ctrl, nullptr);
+        TabviewLinesView* view = app.m_Frame->GetLinesView();
+        TabviewDoc* table = app.m_Frame->GetTable();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(table, nullptr);
+        wxRichTextCtrl* ctrl = ReferenceText(app.m_Frame, doc);
+        EXPECT_TRUE(table->Styles().Basic() == ctrl->GetBasicStyle());
+        ASSERT_EQ(table->Lines().Chars(), ctrl->GetLastPosition());
         if (styled) {
             // Bold, a colour and an alignment on parts of the text, as the user sets them.
+            view->Select(2, 9);
+            wxCommandEvent bold(wxEVT_MENU, ID_BOLD);
+            app.m_Frame->OnBold(bold);
             ctrl->SetSelection(2, 9);
             ctrl->ApplyBoldToSelection();
             wxRichTextAttr red;
             red.SetTextColour(*wxRED);
+            table->Styles().Apply(5, 30, red);
             ctrl->SetStyleEx(wxRichTextRange(5, 30), red, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+            view->Select(40, 41);
+            wxCommandEvent right(wxEVT_MENU, ID_ALIGN_RIGHT);
+            app.m_Frame->OnAlignRight(right);
             ctrl->SetSelection(40, 41);
             ctrl->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
             ctrl->SelectNone();
@@ -532,6 +527,11 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
         ExpectEveryCharacterStyled(*ctrl, [ctrl](long pos, wxRichTextAttr& own) {
             ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), own);
         });
+        ExpectEveryCharacterStyled(*ctrl, [table](long pos, wxRichTextAttr& held) { table->Styles().At(pos, held); });
+        std::ostringstream saved;
+        ASSERT_TRUE(table->SaveObj(saved));
+        EXPECT_EQ(saved.str(), SavedFromControl(*ctrl, app.m_Landscape, app.m_HdrSize));
+        ctrl->Destroy();
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -555,26 +555,14 @@ TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
     bold.SetFontWeight(wxFONTWEIGHT_BOLD);
     for (const std::string& doc : StyledDocs(home)) {
         SCOPED_TRACE(doc);
-        app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
-        Pump();
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
-        ASSERT_NE(ctrl, nullptr);
+        wxRichTextCtrl* ctrl = ReferenceText(app.m_Frame, doc);
 
         TabviewLines lines;
         TabviewLinesStyles styles(lines);
         styles.SetBasic(ctrl->GetBuffer().GetBasicStyle());
         int landscape = 0, hdr[2] = {0, 0};
-        const TblReader* version = nullptr;
-        TabviewLinesBuilder builder(lines, styles);
-        TblReader reader({&landscape, hdr}, [&](const wxString& text, const wxRichTextAttr& attr) {
-            builder.Piece(text, attr, version->Version());
-        });
-        version = &reader;
         std::ifstream in(doc, std::ios::binary);
-        wxString line;
-        while (TblReadStr(in, line))
-            reader.Line(line);
-        lines.Shrink();
+        ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles));
         ASSERT_EQ(lines.Chars(), ctrl->GetLastPosition());
 
         const long last = ctrl->GetLastPosition();
@@ -621,19 +609,11 @@ TEST(TabviewGui, ATableHeldAsItsLinesKeepsTheControlsStyles)
 
         ExpectEveryCharacterStyled(*ctrl, [&styles](long pos, wxRichTextAttr& held) { styles.At(pos, held); });
 
-        TblWriter writer(app.m_Landscape, app.m_HdrSize);
-        std::ostringstream fromCtrl, fromLines;
-        TabviewStyleCursor styleAt(ctrl->GetBuffer());
-        ASSERT_TRUE(writer.Write(fromCtrl, ctrl->GetValue(), [&](long pos, wxRichTextAttr& attr) {
-            if (!styleAt.At(pos, attr)) {
-                wxRichTextAttr a;
-                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
-                attr = a;
-            }
-        }));
-        ASSERT_TRUE(TblWriter(app.m_Landscape, app.m_HdrSize)
-                        .Write(fromLines, lines, [&](long pos, wxRichTextAttr& attr) { styles.At(pos, attr); }));
-        EXPECT_EQ(fromLines.str(), fromCtrl.str());
+        std::ostringstream fromLines;
+        ASSERT_TRUE(TblWriteLines(fromLines, app.m_Landscape, app.m_HdrSize, lines, styles));
+        const std::string fromCtrl = SavedFromControl(*ctrl, app.m_Landscape, app.m_HdrSize);
+        ctrl->Destroy();
+        EXPECT_EQ(fromLines.str(), fromCtrl);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -1066,6 +1046,180 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
     EXPECT_LT(redFrom(1), m + 8 * glyph.x) << "the run is not red from its column";
     frame->Destroy();
     Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// The viewer's table edited and styled in its window as a person does it with the keys and the
+// menu: a selection partly bold made all bold, then none; with nothing selected the bold command
+// styles what is typed next and an alignment the caret's line; the font and paragraph dialogs;
+// typed keys, Return, Backspace and Delete, a cut and a paste change the table, which saves what
+// they made; with no document every command does nothing.
+TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab cd\nef\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    auto isBold = [&](long pos) { return StyleAt(app, pos).GetFontWeight() == wxFONTWEIGHT_BOLD; };
+    auto key = [&](wxEventType type, int code, wxChar c = 0, int modifiers = wxMOD_NONE) {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.m_uniChar = c;
+        event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        event.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    auto type = [&](const std::string& text) {
+        for (const wxUniChar c : wxString::FromUTF8(text))
+            key(wxEVT_CHAR, static_cast<int>(c.GetValue()), static_cast<wxChar>(c.GetValue()));
+    };
+    wxCommandEvent bold(wxEVT_MENU, ID_BOLD), italic(wxEVT_MENU, ID_ITALIC), underline(wxEVT_MENU, ID_UNDERLINE);
+
+    // Partly bold, made all bold; pressed again, none.
+    view->Select(0, 2);
+    app.m_Frame->OnBold(bold);
+    view->Select(0, 5);
+    app.m_Frame->OnBold(bold);
+    for (long p = 0; p < 5; ++p)
+        EXPECT_TRUE(isBold(p)) << p;
+    app.m_Frame->OnBold(bold);
+    for (long p = 0; p < 5; ++p)
+        EXPECT_FALSE(isBold(p)) << p;
+    // Italic and underline toggle alike.
+    app.m_Frame->OnItalic(italic);
+    app.m_Frame->OnUnderline(underline);
+    EXPECT_EQ(StyleAt(app, 1).GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_TRUE(StyleAt(app, 1).GetFontUnderlined());
+    app.m_Frame->OnItalic(italic);
+    app.m_Frame->OnUnderline(underline);
+    EXPECT_NE(StyleAt(app, 1).GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_FALSE(StyleAt(app, 1).GetFontUnderlined());
+
+    // Nothing selected, the caret at the first line's end: bold for what is typed next only.
+    view->Select(5, 5);
+    app.m_Frame->OnBold(bold);
+    EXPECT_FALSE(isBold(4));
+    type("XY");
+    EXPECT_EQ(Shown(app), "ab cdXY\nef\n");
+    EXPECT_TRUE(isBold(5));
+    EXPECT_TRUE(isBold(6));
+    EXPECT_FALSE(isBold(4));
+    EXPECT_EQ(view->Caret(), 7);
+    // Return, Backspace, Delete.
+    key(wxEVT_KEY_DOWN, WXK_RETURN);
+    EXPECT_EQ(Shown(app), "ab cdXY\n\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_BACK);
+    key(wxEVT_KEY_DOWN, WXK_BACK);
+    EXPECT_EQ(Shown(app), "ab cdX\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_HOME);
+    key(wxEVT_KEY_DOWN, WXK_DELETE);
+    EXPECT_EQ(Shown(app), "b cdX\nef\n");
+    EXPECT_EQ(view->Caret(), 0);
+    // Cut by the menu; at the second line's end the text put in as a paste puts it. (What goes
+    // through the clipboard itself is pressed on a screen of its own in the layout tests: here
+    // other tests' windows share the display and its clipboard.)
+    view->Select(0, 2);
+    wxCommandEvent cut(wxEVT_MENU, wxID_CUT);
+    app.m_Frame->OnClipboard(cut);
+    EXPECT_EQ(Shown(app), "cdX\nef\n");
+    key(wxEVT_KEY_DOWN, WXK_DOWN);
+    key(wxEVT_KEY_DOWN, WXK_END);
+    EXPECT_EQ(view->Caret(), 6);
+    ASSERT_TRUE(view->Replace("b "));
+    EXPECT_EQ(Shown(app), "cdX\nefb \n");
+    // Shift with an arrow selects.
+    key(wxEVT_KEY_DOWN, WXK_LEFT, 0, wxMOD_SHIFT);
+    key(wxEVT_KEY_DOWN, WXK_LEFT, 0, wxMOD_SHIFT);
+    EXPECT_EQ(view->Selection(), std::make_pair(6L, 8L));
+
+    // An alignment with nothing selected aligns the caret's line alone.
+    view->Select(1, 1);
+    wxCommandEvent right(wxEVT_MENU, ID_ALIGN_RIGHT);
+    app.m_Frame->OnAlignRight(right);
+    EXPECT_EQ(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_RIGHT);
+    EXPECT_NE(StyleAt(app, 4).GetAlignment(), wxTEXT_ALIGNMENT_RIGHT);
+    wxCommandEvent left(wxEVT_MENU, ID_ALIGN_LEFT);
+    app.m_Frame->OnAlignLeft(left);
+    EXPECT_EQ(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_LEFT);
+    // The font dialog with nothing selected works on the whole text, its characters only; the
+    // paragraph dialog on the paragraphs; a dialog cancelled changes nothing. The dialog is
+    // answered as the user answers it, from within its own loop.
+    auto answer = [&](const std::function<void(wxRichTextAttr&)>& change, int button) {
+        wxTheApp->CallAfter([change, button] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                    change(dlg->GetAttributes());
+                    dlg->EndModal(button);
+                }
+        });
+    };
+    view->Select(1, 1);
+    answer([](wxRichTextAttr& a) { a.SetFontWeight(wxFONTWEIGHT_BOLD); }, wxID_CANCEL);
+    wxCommandEvent font(wxEVT_MENU, ID_FONT);
+    app.m_Frame->OnFont(font);
+    EXPECT_FALSE(isBold(0));
+    answer(
+        [](wxRichTextAttr& a) {
+            a.SetFontWeight(wxFONTWEIGHT_BOLD);
+            a.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+        },
+        wxID_OK);
+    app.m_Frame->OnFont(font);
+    for (long p = 0; p < 9; ++p)
+        EXPECT_TRUE(isBold(p)) << p;
+    EXPECT_NE(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE) << "the font dialog set a paragraph's";
+    answer([](wxRichTextAttr& a) { a.SetAlignment(wxTEXT_ALIGNMENT_CENTRE); }, wxID_OK);
+    wxCommandEvent paragraph(wxEVT_MENU, ID_PARAGRAPH);
+    app.m_Frame->OnParagraph(paragraph);
+    EXPECT_EQ(StyleAt(app, 0).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_EQ(StyleAt(app, 4).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    // Back to the styles the save below expects.
+    answer([](wxRichTextAttr& a) { a.SetAlignment(wxTEXT_ALIGNMENT_LEFT); }, wxID_OK);
+    app.m_Frame->OnParagraph(paragraph);
+    view->Select(0, 9);
+    app.m_Frame->OnBold(bold);
+    view->Select(2, 3);
+    app.m_Frame->OnBold(bold);
+    view->Select(0, 0);
+    ASSERT_FALSE(isBold(1));
+    ASSERT_TRUE(isBold(2));
+
+    // What the edits made is what a save writes, and it reads back.
+    auto* doc = app.m_Frame->GetTable();
+    ASSERT_NE(doc, nullptr);
+    const std::string saved = home.dir + "/edited.tbl";
+    ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(saved), wxDOC_SILENT);
+    Pump();
+    EXPECT_EQ(Shown(app), "cdX\nefb \n");
+    EXPECT_TRUE(isBold(2));
+    EXPECT_FALSE(isBold(1));
+
+    // No document: every command does nothing.
+    app.m_DocManager->CloseDocuments(false);
+    Pump();
+    ASSERT_EQ(app.m_Frame->GetLinesView(), nullptr);
+    for (const int id : {int(ID_BOLD), int(ID_ITALIC), int(ID_UNDERLINE), int(ID_STRIKETHROUGH), int(ID_ALIGN_LEFT),
+                         int(ID_ALIGN_CENTRE), int(ID_ALIGN_RIGHT), int(ID_SELECT_ALL), int(ID_FONT), int(ID_PARAGRAPH),
+                         int(ID_TEXT_COLOUR), int(ID_PRINT), int(ID_PREVIEW), int(ID_PAGE_SETUP), int(wxID_COPY), int(wxID_CUT), int(wxID_PASTE)}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+    }
+    Pump();
+    EXPECT_EQ(wxTopLevelWindows.size(), 1u) << "a command opened a window without a document";
+    EXPECT_TRUE(log->Told().empty());
+
     wxTheApp->OnExit();
     wxEntryCleanup();
 }

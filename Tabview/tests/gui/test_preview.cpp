@@ -32,13 +32,16 @@
 #include <sstream>
 
 #include "Tabview.h"
+#include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
 #include "TabviewLinesStyles.h"
+#include "TabviewLinesView.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "TabviewText.h"
 #include "PrintToFile.h"
+#include "ReferenceText.h"
 #include "ViewerTestHome.h"
 #include "ui/MessageBox.h"
 
@@ -82,6 +85,7 @@ struct Laid
     int unlaid = 0;  // paragraphs the preview did not lay out
     bool landscape = false;
     std::vector<std::array<int, 3>> rows;  // each paragraph's place, height and lines
+    std::vector<long> starts;               // each page's first position
 };
 
 std::vector<std::array<int, 3>> Rows(const wxRichTextBuffer& buffer)
@@ -139,6 +143,9 @@ Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string&
             ++laid.broken;
     }
     laid.rows = Rows(*buffer);
+    if (auto* own = dynamic_cast<TabviewPrintout*>(printout))
+        for (const auto& page : own->Pages())
+            laid.starts.push_back(page.start);
     if (!shot.empty())
         SaveShownPage(preview, shot);
     frame->Destroy();
@@ -171,6 +178,8 @@ public:
     {
         if (!ok)
             return;
+        if (reference)
+            reference->Destroy();
         wxGetApp().m_Frame->Close(true);
         Pump();
         wxTheApp->OnExit();
@@ -187,15 +196,27 @@ public:
         app.Convert(out, blank);
         return OpenText(out);
     }
+    // Opens the text in the viewer; what it gives is the text in the rich-text control the
+    // viewer once showed it in, whose pages the viewer's own are held to (null when the viewer
+    // opened nothing).
     wxRichTextCtrl* OpenText(const std::string& file)
     {
         wxGetApp().m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
         Pump();
-        return wxGetApp().m_Frame->GetRCtrl();
+        if (reference)
+            reference->Destroy();
+        reference = nullptr;
+        if (wxGetApp().m_Frame->GetTable() == nullptr)
+            return nullptr;
+        reference = tabviewtest::ReferenceText(wxGetApp().m_Frame, file);
+        return reference;
     }
+    // The viewer's own table, as it shows it.
+    static TabviewDoc& Table() { return *wxGetApp().m_Frame->GetTable(); }
 
     bool ok = false;
     CollectLog* log = nullptr;
+    TabviewText* reference = nullptr;
 
 private:
     std::vector<std::string> args;
@@ -220,13 +241,7 @@ protected:
     std::unique_ptr<Viewer> viewer;
 };
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 // The appendix 1 data file with `rows` more records, in `dir`: a report of several pages.
 std::string LongReport(const std::string& dir, int rows)
@@ -595,10 +610,10 @@ wxPreviewFrame* MenuPreview(TabviewApp& app)
     return ShownPreview();
 }
 
-// The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
+// The preview the menu opens lays the viewer's own table out on its pages, not a copy of it (a
 // year's table took as much memory again as the viewer held, twice: the preview's copy and its
-// print's): the pages are those a copy gives, every row laid out whole, and once the preview has
-// closed the text is laid out for the window again as it was.
+// print's): the pages are those the rich-text printout gives a copy of the text, every row on
+// them, and once the preview has closed the table and its window are as they were.
 TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
 {
     TabviewApp& app = wxGetApp();
@@ -607,40 +622,33 @@ TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
     ASSERT_NE(ctrl, nullptr);
     const Laid copy = Preview(app, ctrl, 70, "");
     ASSERT_GT(copy.pages, 3);
-    // Where the window has its rows before.
-    auto places = [&] {
-        std::vector<int> y;
-        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
-            if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph))
-                y.push_back(p->GetPosition().y);
-        return y;
-    };
-    const std::vector<int> before = places();
-    const wxString text = ctrl->GetValue();
+    TabviewDoc& table = Viewer::Table();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    const std::string text = table.Lines().Text(0, table.Lines().Chars());
+    const auto sight = view->InSight();
 
     wxPreviewFrame* frame = MenuPreview(app);
     ASSERT_NE(frame, nullptr);
     wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
-    auto* printout = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintout());
+    auto* printout = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintout());
     ASSERT_NE(printout, nullptr);
-    EXPECT_EQ(printout->GetRichTextBuffer(), &ctrl->GetBuffer()) << "the preview made a copy";
-    auto* print = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintoutForPrinting());
+    EXPECT_EQ(&printout->Lines(), &table.Lines()) << "the preview made a copy";
+    auto* print = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintoutForPrinting());
     ASSERT_NE(print, nullptr);
-    EXPECT_EQ(print->GetRichTextBuffer(), &ctrl->GetBuffer()) << "its print made a copy";
+    EXPECT_EQ(&print->Lines(), &table.Lines()) << "its print made a copy";
     EXPECT_EQ(shown->GetMaxPage(), copy.pages);
-    int broken = 0, unlaid = 0;
-    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
-        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
-            unlaid += p->GetLines().empty() ? 1 : 0;
-            broken += p->GetLines().size() > 1 ? 1 : 0;
-        }
-    EXPECT_EQ(unlaid, 0);
-    EXPECT_EQ(broken, 0);
+    // Every line of the table on a page, the pages one after another.
+    ASSERT_FALSE(printout->Pages().empty());
+    EXPECT_EQ(printout->Pages().front().start, 0);
+    EXPECT_EQ(printout->Pages().back().end, table.Lines().Chars());
+    for (size_t k = 1; k < printout->Pages().size(); ++k)
+        EXPECT_GT(printout->Pages()[k].start, printout->Pages()[k - 1].start) << "page " << k + 1;
 
     frame->Close(true);
     Pump();
-    EXPECT_EQ(places(), before) << "the window's layout did not come back";
-    EXPECT_EQ(ctrl->GetValue(), text);
+    EXPECT_EQ(table.Lines().Text(0, table.Lines().Chars()), text);
+    EXPECT_EQ(view->InSight(), sight) << "the window did not come back as it was";
 }
 
 // The pages of the viewer's own text are laid out from the measures of each style and paragraph
@@ -670,11 +678,11 @@ TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
         wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
         const int zoom = shown->GetZoom();
         const int pages = shown->GetMaxPage();
-        const std::vector<std::array<int, 3>> own = Rows(ctrl->GetBuffer());
-        int estimated = 0;
-        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
-            if (auto* p = dynamic_cast<TabviewParagraph*>(node->GetData()))
-                estimated += p->Measured() ? 0 : 1;
+        auto* printout = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintout());
+        ASSERT_NE(printout, nullptr);
+        std::vector<long> own;
+        for (const auto& page : printout->Pages())
+            own.push_back(page.start);
         if (const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS")) {
             SaveShownPage(shown, std::string(shots) + "/preview_own_" + (styled ? "styled" : "plain") + "_1.png");
             shown->SetCurrentPage(2);
@@ -688,17 +696,13 @@ TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
                                   shots != nullptr ? std::string(shots) + "/preview_copy_" + (styled ? "styled" : "plain") + "_1.png" : "");
         EXPECT_GT(copy.pages, 3);
         EXPECT_EQ(pages, copy.pages);
-        // The plain text's rows are mostly too wide for the upright page, and measured.
-        if (styled) {
-            EXPECT_GT(estimated, static_cast<int>(own.size()) / 2) << "the rows were measured one by one";
-        }
-        ASSERT_EQ(own.size(), copy.rows.size());
+        // Each page starts at the row the copy's starts at.
+        ASSERT_EQ(own.size(), copy.starts.size());
         int differ = 0;
         for (size_t k = 0; k < own.size(); ++k)
-            if (own[k] != copy.rows[k] && differ++ < 5)
-                ADD_FAILURE() << "paragraph " << k << " of " << own.size() << ": at " << own[k][0] << ", " << own[k][1] << " high, "
-                              << own[k][2] << " lines; measured whole at " << copy.rows[k][0] << ", "
-                              << copy.rows[k][1] << " high, " << copy.rows[k][2] << " lines";
+            if (own[k] != copy.starts[k] && differ++ < 5)
+                ADD_FAILURE() << "page " << k + 1 << " of " << own.size() << " starts at " << own[k]
+                              << "; measured whole at " << copy.starts[k];
         EXPECT_EQ(differ, 0);
         if (!styled) {
             EXPECT_GT(copy.broken, 5) << "no row of the plain text breaks: the case shows nothing";
@@ -1227,18 +1231,18 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
     ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
     wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, 40000);
     ASSERT_NE(ctrl, nullptr);
-    auto* text = dynamic_cast<TabviewText*>(ctrl);
-    ASSERT_NE(text, nullptr);
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
     const TabviewLines lines = HeldAsLines(*ctrl);
     for (const bool asLines : {false, true}) {
-        SCOPED_TRACE(asLines ? "held as its lines" : "in the text control");
-        const int paintsBefore = text->PaperPaints();
+        SCOPED_TRACE(asLines ? "a table held as its lines" : "the viewer's own table");
+        const int paintsBefore = view->Paints();
         std::vector<wxString> told;
         const auto after = TabviewProgress::s_BoxAfter;
         TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
         TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
             told.push_back(box.GetMessage());
-            ctrl->Refresh();
+            view->Refresh();
             if (told.size() == 40)
                 if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
                     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
@@ -1256,9 +1260,9 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
         EXPECT_TRUE(app.m_Printing->LastCancelled());
         EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
         EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
-        // The window painted from what it showed while its text was on paper.
+        // The window went on painting its table while it printed.
         if (!asLines) {
-            EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+            EXPECT_GE(view->Paints() - paintsBefore, 10) << "the window stopped painting";
         }
     }
 }

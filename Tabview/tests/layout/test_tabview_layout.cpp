@@ -27,6 +27,7 @@
 #include "TabviewDoc.h"
 #include "TabviewText.h"
 #include "TabviewFrame.h"
+#include "TabviewLinesView.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "gui/PrintToFile.h"
@@ -97,13 +98,7 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
     }
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tabviewtest::ReadAll;
 
 // What the user met in the viewer's progress box (a load's, a save's, a preview's): the box,
 // shown at once, stood on top and held its job until the pointer had pressed its Cancel.
@@ -173,7 +168,7 @@ TEST(TabviewLayout, APreviewsPagesAreLaidOutInABoxWithCancel)
     Pump();
     app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
     Pump();
-    ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
+    ASSERT_NE(app.m_Frame->GetLinesView(), nullptr);
     ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
 
     auto previews = [] {
@@ -284,26 +279,22 @@ TEST(TabviewLayout, TheProgressBoxStandsAboveTheFrameAndItsCancelStopsTheJob)
     wxEntryCleanup();
 }
 
-// What the window shows of its text: where its first rows stand and how high each of their lines
-// is, by the view, and where the rows' ink begins on the screen, by the X server's pixels.
+// What the window shows of its text: which lines are in sight, the row height and how far it is
+// scrolled sideways, by the view, and where the rows' ink begins on the screen, by the X
+// server's pixels.
 struct Shown
 {
-    std::vector<int> lines;  // per row: its place, then the height of each of its lines
+    std::vector<int> lines;  // the first line in sight, how many, the row's height, the scroll sideways
     std::vector<int> ink;    // the first pixel row of each band of text, from the control's top
 
     bool operator==(const Shown&) const = default;
 };
 
-Shown ShownText(wxRichTextCtrl* ctrl)
+Shown ShownText(TabviewLinesView* ctrl)
 {
     Shown s;
-    int rows = 0;
-    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node && rows < 40; node = node->GetNext(), ++rows)
-        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
-            s.lines.push_back(p->GetPosition().y);
-            for (const wxRichTextLine* line : p->GetLines())
-                s.lines.push_back(line->GetSize().y);
-        }
+    const auto [first, count] = ctrl->InSight();
+    s.lines = {static_cast<int>(first), static_cast<int>(count), ctrl->Glyph().y, ctrl->GetViewStart().x};
     // Painted, and read back from the X server itself.
     ctrl->Refresh();
     ctrl->Update();
@@ -421,7 +412,7 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
         TabviewApp& app = wxGetApp();
         Pump();
         ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        TabviewLinesView* ctrl = app.m_Frame->GetLinesView();
         ASSERT_NE(ctrl, nullptr);
         const std::string where = " (" + tavrlayout::ScreenName() + ")";
         const Shown before = ShownText(ctrl);
@@ -492,6 +483,17 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
     }
 }
 
+// The viewer started on the generator's test report, as the report program starts it, its
+// frame placed on the screen; false when it did not start.
+bool StartOnReport(const tabviewtest::ViewerHome& home)
+{
+    if (tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
+                                  "-p" + home.data + "/", "-breport"}) == nullptr)
+        return false;
+    Pump();
+    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame);
+}
+
 // The file choosers of Open and Save As, as the menu opens them, stand inside the screen's work
 // area, frame included, bare and under a window manager: GTK's chooser opened at 1096 x 822 at
 // (-36,-27) on a bare 1024 x 768 screen, its title and buttons off the screen.
@@ -500,12 +502,8 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                        "-p" + home.data + "/", "-breport"}),
-              nullptr);
+    ASSERT_TRUE(StartOnReport(home));
     TabviewApp& app = wxGetApp();
-    Pump();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
     const wxRect area = WorkAreaOf(app.m_Frame);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
     for (const int command : {wxID_OPEN, wxID_SAVEAS}) {
@@ -583,13 +581,9 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                        "-p" + home.data + "/", "-breport"}),
-              nullptr);
+    ASSERT_TRUE(StartOnReport(home));
     TabviewApp& app = wxGetApp();
-    Pump();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
-    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    TabviewLinesView* ctrl = app.m_Frame->GetLinesView();
     ASSERT_NE(ctrl, nullptr);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
     tavrlayout::PressWithPointer(ctrl);
@@ -601,6 +595,108 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     tavrlayout::PumpUntil([] { return OpenMenu().empty(); });
     tavrlayout::Xdotool("key Escape");
     Pump();
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
+// The middle of tool `id` of the frame's toolbar on the screen, or (-1, -1).
+wxPoint ToolOnScreen(wxFrame* frame, int id)
+{
+    wxToolBar* bar = frame->GetToolBar();
+    if (bar == nullptr)
+        return {-1, -1};
+    std::vector<GtkWidget*> look{static_cast<GtkWidget*>(bar->GetHandle())};
+    GtkToolbar* toolbar = nullptr;
+    while (!look.empty() && toolbar == nullptr) {
+        GtkWidget* w = look.back();
+        look.pop_back();
+        if (GTK_IS_TOOLBAR(w)) {
+            toolbar = GTK_TOOLBAR(w);
+        } else if (GTK_IS_CONTAINER(w)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+            for (GList* c = children; c != nullptr; c = c->next)
+                look.push_back(GTK_WIDGET(c->data));
+            g_list_free(children);
+        }
+    }
+    const int pos = bar->GetToolPos(id);
+    GtkToolItem* item = toolbar != nullptr && pos >= 0 ? gtk_toolbar_get_nth_item(toolbar, pos) : nullptr;
+    if (item == nullptr || gtk_widget_get_window(GTK_WIDGET(item)) == nullptr)
+        return {-1, -1};
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(item), &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(item)), &x, &y);
+    return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+// The toolbar's style and selection buttons pressed with the pointer act on the table's
+// selection in its window, and the keys typed into the window after a click in it edit the
+// table (typed, selected, cut, pasted through the clipboard, erased); bare and under a window
+// manager, at both sizes.
+TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_TRUE(StartOnReport(home));
+    TabviewApp& app = wxGetApp();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    auto style = [doc](long pos) {
+        wxRichTextAttr a;
+        doc->Styles().At(pos, a);
+        return a;
+    };
+    auto press = [&](int id) {
+        const wxPoint at = ToolOnScreen(app.m_Frame, id);
+        ASSERT_GE(at.x, 0) << "tool " << id << " is not on the screen" << where;
+        tavrlayout::Xdotool(tavrlayout::ClickCommand(at.x, at.y));
+    };
+    view->Select(0, 7);
+    press(ID_BOLD);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontWeight() == wxFONTWEIGHT_BOLD; }))
+        << "Bold did nothing" << where;
+    press(ID_ITALIC);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontStyle() == wxFONTSTYLE_ITALIC; }))
+        << "Italic did nothing" << where;
+    press(ID_UNDERLINE);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(2).GetFontUnderlined(); })) << "Underline did nothing" << where;
+    press(ID_ALIGN_CENTRE);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(0).GetAlignment() == wxTEXT_ALIGNMENT_CENTRE; }))
+        << "Centre did nothing" << where;
+    press(ID_ALIGN_LEFT);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return style(0).GetAlignment() == wxTEXT_ALIGNMENT_LEFT; }))
+        << "Left did nothing" << where;
+    press(ID_SELECT_ALL);
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] {
+        return view->Selection() == std::make_pair(0L, doc->Lines().Chars());
+    })) << "Select all did nothing" << where;
+
+    // Clicked into, the window takes the keys: typed at the table's start, then erased again.
+    const std::string before = doc->Lines().Text(0, doc->Lines().Chars());
+    tavrlayout::PressWithPointer(view);
+    ASSERT_TRUE(tavrlayout::PumpUntil([view] { return view->HasFocus(); })) << "the table took no focus" << where;
+    tavrlayout::Xdotool("key ctrl+Home");
+    tavrlayout::Xdotool("type --delay 40 Zq");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, 2) == "Zq"; }))
+        << "typing did nothing: " << doc->Lines().Text(0, 10) << where;
+    // Selected with the keys, cut to the clipboard, pasted at the end, and erased there.
+    tavrlayout::Xdotool("key shift+Left shift+Left ctrl+x");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
+        << "Ctrl+X did not cut what was typed" << where;
+    tavrlayout::Xdotool("key ctrl+End ctrl+v");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before + "Zq"; }))
+        << "Ctrl+V did not paste what was cut" << where;
+    tavrlayout::Xdotool("key BackSpace BackSpace");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
+        << "Backspace did not erase what was pasted" << where;
+
     EXPECT_TRUE(app.m_Frame->Close());
     Pump();
     app.OnExit();
