@@ -321,7 +321,10 @@ void TabviewLinesView::OnKey(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const auto [line, column] = m_Lines->Where(m_Caret);
+    // Not a structured binding: the lambda below captures the column, which clang refuses.
+    const auto where = m_Lines->Where(m_Caret);
+    const auto line = where.first;
+    const auto column = where.second;
     const long shown = std::max(1, GetClientSize().y / m_LineHeight - 1);
     // A move up or down keeps the column, as far as the line reaches.
     auto onLine = [&](long to) {

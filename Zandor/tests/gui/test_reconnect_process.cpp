@@ -195,8 +195,10 @@ std::string ShownReconnectDialog()
 // as a person at the console would.
 TEST_F(ReconnectProcess, CancelInTheReconnectDialogEndsTheConsoleWithItsStopLine)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
+    // The keys go to whatever window has the focus: on the shared display of the window tests
+    // they reached another console's reconnect dialog. It runs on a screen of its own.
+    if (std::getenv("DISPLAY") == nullptr || std::getenv("TAVR_OWN_SCREEN") == nullptr)
+        GTEST_SKIP() << "needs an X screen of its own";
     for (const bool connected : {false, true})
     {
         SCOPED_TRACE(connected ? "after the link was lost" : "before the first connect");
