@@ -221,6 +221,8 @@ public:
 private:
     // One address; throws ErrorXML or ConnectText on failure.
     void TryAddress(const in6_addr& addr, bool last);
+    // The structure in Config parts, loaded into `model` as it comes.
+    void LoadInParts(CCloud& model, unsigned crc, const CCloud* carried, bool admin, const std::string& cachePath);
     void StopSession();
     DBString FailureText() const;
     // A question of the connect: shown on the window thread; the worker takes its answer
