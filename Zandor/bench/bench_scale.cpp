@@ -126,6 +126,7 @@ int ScaleRole()
         return 1;
     }
     const double connected = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double fetched = std::chrono::duration<double, std::milli>(c.connected - t0).count();
     StatusWnd* view = nullptr;
     // The window is up within a minute even at the largest structure; a status window that
     // is there but cannot lay out a room's lifts on this screen stays empty for good.
@@ -155,8 +156,8 @@ int ScaleRole()
         wxMilliSleep(10);
     }
     watch.Stop();
-    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\npeak_at_ms=%.0f\nconnected_ms=%.0f\nend\n", ms, ResidentKiB(),
-                PeakKiB(), watch.PeakAt(), connected);
+    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\npeak_at_ms=%.0f\nconnected_ms=%.0f\nfetched_ms=%.1f\nend\n", ms,
+                ResidentKiB(), PeakKiB(), watch.PeakAt(), connected, fetched);
     std::fflush(stdout);
     return 0;
 }
@@ -236,9 +237,9 @@ void ConsoleConnectAtScale(benchmark::State& state)
                                       (Num(midParts, "connect_ms") - bares.back()));
             auto lifted = [&](std::map<std::string, std::string>& r, std::vector<double>& conn,
                               std::vector<double>& win) {
-                conn.push_back(Num(r, "connected_ms") - Num(bare, "connected_ms"));
-                win.push_back((Num(r, "connect_ms") - Num(r, "connected_ms")) -
-                              (Num(bare, "connect_ms") - Num(bare, "connected_ms")));
+                conn.push_back(Num(r, "fetched_ms") - Num(bare, "fetched_ms"));
+                win.push_back((Num(r, "connect_ms") - Num(r, "fetched_ms")) -
+                              (Num(bare, "connect_ms") - Num(bare, "fetched_ms")));
             };
             lifted(mid, connMid, winMid);
             lifted(big, connBig, winBig);
