@@ -362,6 +362,41 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     if (CMesDisp::s_ConvertToUTC)
         CMesDisp::s_Bias = MessageBias(bias);
 
+    auto model = StructureFor(lifts, crc);
+
+    DBString line(L"Connect ");
+    line += m_Request.LoginPrefix;
+    line += L".";
+    line += m_Request.User;
+    line += m_Session->ToStr();
+    line += m_Session->ConnectGuid().ToString();
+    m_Core.BadLog->Put(line, false);
+
+    // The new model takes over; nothing may point into the old one.
+    m_Pending.Clear();
+    m_Journal.SetTeam(nullptr);
+    {
+        CCloud* old = m_Model.get();
+        old->Lock();
+        std::swap(m_Model, model);
+        old->Unlock();
+    }
+    CCloud::s_Main = m_Model.get();
+    m_Model->SortByName();
+    m_Journal.SetTeam(m_Model->m_team);
+    m_Services.SetTeam(m_Model->m_team);
+
+    m_Connected = true;
+    m_Core.Connected = true;
+    DBString start(m_Catalogue.Message(CTabMessageB::mesStart));
+    start += L" - ";
+    start += m_Request.User;
+    PutLogMes(3, 0, 0, 1, start, CSostDev());
+    m_Session->StartRefresh();
+}
+
+std::unique_ptr<CCloud> CConsoleCore::StructureFor(int lifts, unsigned crc)
+{
     const bool admin = IsAdmin();
     const std::string path = NameFileStruct();
     auto model = std::make_unique<CCloud>();
@@ -412,73 +447,44 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     }
 
     if (fetch)
+        FetchStructure(*model, crc, compared ? cached.get() : nullptr, admin, admin ? std::string() : path);
+    if (model->m_team == nullptr)
+        FailText(DBString(L"Invalid files structure"));
+    return model;
+}
+
+void CConsoleCore::FetchStructure(CCloud& model, unsigned crc, const CCloud* carried, bool admin,
+                                  const std::string& cachePath)
+{
+    DBString text;
+    if (m_Request.PortData > 0)
     {
-        DBString text;
-        if (m_Request.PortData > 0)
+        try
         {
-            try
-            {
-                CReceiveData data(*m_Session, m_Request.PortData);
-                data.SetWait(m_FetchWait);
-                text = data.GetData(CMesDisp::tcpStruct);
-            }
-            catch (const ErrorXML& e)
-            {
-                // The messages of the session still carry the document.
-                m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
-            }
-            if (m_Cancel)
-                FailSilent();
+            CReceiveData data(*m_Session, m_Request.PortData);
+            data.SetWait(m_FetchWait);
+            text = data.GetData(CMesDisp::tcpStruct);
         }
-        const CCloud* carried = compared ? cached.get() : nullptr;
-        const std::string cachePath = admin ? std::string() : path;
-        if (text.empty())
+        catch (const ErrorXML& e)
         {
-            LoadInParts(*model, crc, carried, admin, cachePath);
-        }
-        else
-        {
-            std::string utf8 = text.ToStr();
-            DBString().swap(text);  // four bytes a character: gone before the parse needs its own
-            if (m_Cancel)
-                FailSilent();
-            CStructCache::LoadFetched(*model, std::move(utf8), crc, carried, admin, cachePath);
+            // The messages of the session still carry the document.
+            m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
         }
         if (m_Cancel)
             FailSilent();
     }
-    if (model->m_team == nullptr)
-        FailText(DBString(L"Invalid files structure"));
-
-    DBString line(L"Connect ");
-    line += m_Request.LoginPrefix;
-    line += L".";
-    line += m_Request.User;
-    line += m_Session->ToStr();
-    line += m_Session->ConnectGuid().ToString();
-    m_Core.BadLog->Put(line, false);
-
-    // The new model takes over; nothing may point into the old one.
-    m_Pending.Clear();
-    m_Journal.SetTeam(nullptr);
+    if (text.empty())
+        LoadInParts(model, crc, carried, admin, cachePath);
+    else
     {
-        CCloud* old = m_Model.get();
-        old->Lock();
-        std::swap(m_Model, model);
-        old->Unlock();
+        std::string utf8 = text.ToStr();
+        DBString().swap(text);  // four bytes a character: gone before the parse needs its own
+        if (m_Cancel)
+            FailSilent();
+        CStructCache::LoadFetched(model, std::move(utf8), crc, carried, admin, cachePath);
     }
-    CCloud::s_Main = m_Model.get();
-    m_Model->SortByName();
-    m_Journal.SetTeam(m_Model->m_team);
-    m_Services.SetTeam(m_Model->m_team);
-
-    m_Connected = true;
-    m_Core.Connected = true;
-    DBString start(m_Catalogue.Message(CTabMessageB::mesStart));
-    start += L" - ";
-    start += m_Request.User;
-    PutLogMes(3, 0, 0, 1, start, CSostDev());
-    m_Session->StartRefresh();
+    if (m_Cancel)
+        FailSilent();
 }
 
 void CConsoleCore::LoadInParts(CCloud& model, unsigned crc, const CCloud* carried, bool admin,
