@@ -329,6 +329,7 @@ bool WindowConsole::Connect(bool cold, std::string& error)
         error = "connect failed";
         return false;
     }
+    connected = std::chrono::steady_clock::now();
     windows = std::make_unique<CConsoleWindows>(*zc, *core, nullptr, [](int) {});
     windows->Start();
     Settle();

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -110,6 +111,8 @@ public:
     bool Connect(bool cold, std::string& error);
     ZandorFrame* Frame() const;
 
+    // When the core's connect returned (login, fetch and load done), before the windows.
+    std::chrono::steady_clock::time_point connected;
     std::unique_ptr<CZandorCore> zc;
     std::unique_ptr<IConsoleEvents> events;
     std::unique_ptr<CConsoleCore> core;

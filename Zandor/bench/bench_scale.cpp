@@ -126,6 +126,7 @@ int ScaleRole()
         return 1;
     }
     const double connected = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double fetched = std::chrono::duration<double, std::milli>(c.connected - t0).count();
     StatusWnd* view = nullptr;
     // The window is up within a minute even at the largest structure; a status window that
     // is there but cannot lay out a room's lifts on this screen stays empty for good.
@@ -155,8 +156,8 @@ int ScaleRole()
         wxMilliSleep(10);
     }
     watch.Stop();
-    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\npeak_at_ms=%.0f\nconnected_ms=%.0f\nend\n", ms, ResidentKiB(),
-                PeakKiB(), watch.PeakAt(), connected);
+    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\npeak_at_ms=%.0f\nconnected_ms=%.0f\nfetched_ms=%.1f\nend\n", ms,
+                ResidentKiB(), PeakKiB(), watch.PeakAt(), connected, fetched);
     std::fflush(stdout);
     return 0;
 }
@@ -204,6 +205,9 @@ void ConsoleConnectAtScale(benchmark::State& state)
         std::map<std::string, std::string> bare, mid, big, warm;
         std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against, partsRatios, partsLiftRatios;
         std::vector<double> perMid, perBig, peakMid, peakBig, warmPeaks;
+        // Where what the lifts cost goes: the connect itself (login, fetch, load) and the
+        // windows after it (the frame, the status window painted), each less the bare frame's.
+        std::vector<double> connMid, connBig, winMid, winBig;
         std::vector<std::vector<double>> byKind(std::size(kinds));
         for (int i = 0; i < runs; ++i)
         {
@@ -231,6 +235,14 @@ void ConsoleConnectAtScale(benchmark::State& state)
             partsRatios.push_back(Num(bigParts, "connect_ms") / Num(midParts, "connect_ms"));
             partsLiftRatios.push_back((Num(bigParts, "connect_ms") - bares.back()) /
                                       (Num(midParts, "connect_ms") - bares.back()));
+            auto lifted = [&](std::map<std::string, std::string>& r, std::vector<double>& conn,
+                              std::vector<double>& win) {
+                conn.push_back(Num(r, "fetched_ms") - Num(bare, "fetched_ms"));
+                win.push_back((Num(r, "connect_ms") - Num(r, "fetched_ms")) -
+                              (Num(bare, "connect_ms") - Num(bare, "fetched_ms")));
+            };
+            lifted(mid, connMid, winMid);
+            lifted(big, connBig, winBig);
             perMid.push_back((Num(mid, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n1);
             perBig.push_back((Num(big, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n2);
             peakMid.push_back(Num(mid, "peak_kib") / Num(mid, "rss_kib"));
@@ -266,6 +278,10 @@ void ConsoleConnectAtScale(benchmark::State& state)
                     runs, benchpairs::Load().c_str(), n1, Median(mids), n2, Median(bigs),
                     VerdictOf(ratios, 2.6).c_str(), Median(bares), static_cast<double>(n2) / n1,
                     VerdictOf(liftRatios, 2.75).c_str());
+        std::printf("  where the lifts' cost goes, less the bare frame's: the connect (login, fetch, load) %s ms at "
+                    "%d lifts, %s ms at %d; the frame and the status window after it %s ms, %s ms\n",
+                    benchpairs::Spread(connMid, "%.0f").c_str(), n1, benchpairs::Spread(connBig, "%.0f").c_str(), n2,
+                    benchpairs::Spread(winMid, "%.0f").c_str(), benchpairs::Spread(winBig, "%.0f").c_str());
         std::printf("  %d lifts against the plain exchange of its %d parts (%.0f ms) plus the same connect from the "
                     "structure cache, without the transfer (%.0f ms): %s\n",
                     n2, parts, Median(plains), Median(warms), VerdictOf(against, 1.3).c_str());

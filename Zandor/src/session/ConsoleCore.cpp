@@ -50,16 +50,16 @@ struct ConnectText
     throw e;
 }
 
-// A load that runs on a thread of its own while the connect's thread downloads what it
-// reads; Join hands its result or its exception to the connect's thread.
-class CFedLoad
+// Work that runs on a thread of its own beside the connect's thread; Join hands its result
+// or its exception to the connect's thread.
+class CBeside
 {
 public:
-    explicit CFedLoad(std::function<bool()> load)
-        : m_Thread([this, load = std::move(load)] {
+    explicit CBeside(std::function<bool()> work)
+        : m_Thread([this, work = std::move(work)] {
               try
               {
-                  m_Loaded = load();
+                  m_Done = work();
               }
               catch (...)
               {
@@ -68,13 +68,13 @@ public:
           })
     {
     }
-    ~CFedLoad()
+    ~CBeside()
     {
         if (m_Thread.joinable())
             m_Thread.join();
     }
-    CFedLoad(const CFedLoad&) = delete;
-    CFedLoad& operator=(const CFedLoad&) = delete;
+    CBeside(const CBeside&) = delete;
+    CBeside& operator=(const CBeside&) = delete;
 
     bool Join()
     {
@@ -82,11 +82,11 @@ public:
             m_Thread.join();
         if (m_Error)
             std::rethrow_exception(std::exchange(m_Error, nullptr));
-        return m_Loaded;
+        return m_Done;
     }
 
 private:
-    bool m_Loaded = false;
+    bool m_Done = false;
     std::exception_ptr m_Error;
     std::thread m_Thread;
 };
@@ -362,6 +362,41 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     if (CMesDisp::s_ConvertToUTC)
         CMesDisp::s_Bias = MessageBias(bias);
 
+    auto model = StructureFor(lifts, crc);
+
+    DBString line(L"Connect ");
+    line += m_Request.LoginPrefix;
+    line += L".";
+    line += m_Request.User;
+    line += m_Session->ToStr();
+    line += m_Session->ConnectGuid().ToString();
+    m_Core.BadLog->Put(line, false);
+
+    // The new model takes over; nothing may point into the old one.
+    m_Pending.Clear();
+    m_Journal.SetTeam(nullptr);
+    {
+        CCloud* old = m_Model.get();
+        old->Lock();
+        std::swap(m_Model, model);
+        old->Unlock();
+    }
+    CCloud::s_Main = m_Model.get();
+    m_Model->SortByName();
+    m_Journal.SetTeam(m_Model->m_team);
+    m_Services.SetTeam(m_Model->m_team);
+
+    m_Connected = true;
+    m_Core.Connected = true;
+    DBString start(m_Catalogue.Message(CTabMessageB::mesStart));
+    start += L" - ";
+    start += m_Request.User;
+    PutLogMes(3, 0, 0, 1, start, CSostDev());
+    m_Session->StartRefresh();
+}
+
+std::unique_ptr<CCloud> CConsoleCore::StructureFor(int lifts, unsigned crc)
+{
     const bool admin = IsAdmin();
     const std::string path = NameFileStruct();
     auto model = std::make_unique<CCloud>();
@@ -412,88 +447,83 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     }
 
     if (fetch)
+        FetchStructure(*model, crc, compared ? cached.get() : nullptr, admin, admin ? std::string() : path);
+    if (model->m_team == nullptr)
+        FailText(DBString(L"Invalid files structure"));
+    return model;
+}
+
+void CConsoleCore::FetchStructure(CCloud& model, unsigned crc, const CCloud* carried, bool admin,
+                                  const std::string& cachePath)
+{
+    DBString text;
+    if (m_Request.PortData > 0)
     {
-        DBString text;
-        if (m_Request.PortData > 0)
+        try
         {
-            try
-            {
-                CReceiveData data(*m_Session, m_Request.PortData);
-                data.SetWait(m_FetchWait);
-                text = data.GetData(CMesDisp::tcpStruct);
-            }
-            catch (const ErrorXML& e)
-            {
-                // The messages of the session still carry the document.
-                m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
-            }
-            if (m_Cancel)
-                FailSilent();
+            CReceiveData data(*m_Session, m_Request.PortData);
+            data.SetWait(m_FetchWait);
+            text = data.GetData(CMesDisp::tcpStruct);
         }
-        const CCloud* carried = compared ? cached.get() : nullptr;
-        const std::string cachePath = admin ? std::string() : path;
-        if (text.empty())
+        catch (const ErrorXML& e)
         {
-            // In Config parts: the model is loaded from the text as its parts come, beside the
-            // download; a download that fails leaves nothing loaded, and its error stands.
-            CTextFeed feed;
-            CFedLoad load([&] { return CStructCache::LoadFetched(*model, feed, crc, carried, admin, cachePath); });
-            try
-            {
-                m_Session->GetConfig(feed);
-            }
-            catch (...)
-            {
-                feed.End(false);
-                load.Join();
-                throw;
-            }
-            if (!load.Join())
-                throw ErrorXML("Not receive configuration");
-        }
-        else
-        {
-            std::string utf8 = text.ToStr();
-            DBString().swap(text);  // four bytes a character: gone before the parse needs its own
-            if (m_Cancel)
-                FailSilent();
-            CStructCache::LoadFetched(*model, std::move(utf8), crc, carried, admin, cachePath);
+            // The messages of the session still carry the document.
+            m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
         }
         if (m_Cancel)
             FailSilent();
     }
-    if (model->m_team == nullptr)
-        FailText(DBString(L"Invalid files structure"));
-
-    DBString line(L"Connect ");
-    line += m_Request.LoginPrefix;
-    line += L".";
-    line += m_Request.User;
-    line += m_Session->ToStr();
-    line += m_Session->ConnectGuid().ToString();
-    m_Core.BadLog->Put(line, false);
-
-    // The new model takes over; nothing may point into the old one.
-    m_Pending.Clear();
-    m_Journal.SetTeam(nullptr);
+    if (text.empty())
+        LoadInParts(model, crc, carried, admin, cachePath);
+    else
     {
-        CCloud* old = m_Model.get();
-        old->Lock();
-        std::swap(m_Model, model);
-        old->Unlock();
+        std::string utf8 = text.ToStr();
+        DBString().swap(text);  // four bytes a character: gone before the parse needs its own
+        if (m_Cancel)
+            FailSilent();
+        CStructCache::LoadFetched(model, std::move(utf8), crc, carried, admin, cachePath);
     }
-    CCloud::s_Main = m_Model.get();
-    m_Model->SortByName();
-    m_Journal.SetTeam(m_Model->m_team);
-    m_Services.SetTeam(m_Model->m_team);
+    if (m_Cancel)
+        FailSilent();
+}
 
-    m_Connected = true;
-    m_Core.Connected = true;
-    DBString start(m_Catalogue.Message(CTabMessageB::mesStart));
-    start += L" - ";
-    start += m_Request.User;
-    PutLogMes(3, 0, 0, 1, start, CSostDev());
-    m_Session->StartRefresh();
+void CConsoleCore::LoadInParts(CCloud& model, unsigned crc, const CCloud* carried, bool admin,
+                               const std::string& cachePath)
+{
+    // The model is loaded from the text as its parts come, and the parts are downloaded
+    // beside it. The load stays on the connect's own thread, where it runs when the
+    // structure comes whole over the bulk channel: the model's tens of megabytes come from
+    // that thread's heap either way, and a thread started for the load would grow a heap
+    // of its own a page at a time, a system call for every few lifts.
+    CTextFeed feed;
+    CBeside download([&] {
+        try
+        {
+            m_Session->GetConfig(feed);
+        }
+        catch (...)
+        {
+            feed.End(false);
+            throw;
+        }
+        return true;
+    });
+    std::exception_ptr loadError;
+    bool loaded = false;
+    try
+    {
+        loaded = CStructCache::LoadFetched(model, feed, crc, carried, admin, cachePath);
+    }
+    catch (...)
+    {
+        loadError = std::current_exception();
+    }
+    // A download that fails leaves nothing loaded, and its error stands.
+    download.Join();
+    if (loadError)
+        std::rethrow_exception(loadError);
+    if (!loaded)
+        throw ErrorXML("Not receive configuration");
 }
 
 // ------------------------------------------------------------------ after the connect

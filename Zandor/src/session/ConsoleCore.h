@@ -221,6 +221,14 @@ public:
 private:
     // One address; throws ErrorXML or ConnectText on failure.
     void TryAddress(const in6_addr& addr, bool last);
+    // The structure of the connect: from the cache when it is the server's (or the operator
+    // keeps it), else fetched; throws when there is none.
+    std::unique_ptr<CCloud> StructureFor(int lifts, unsigned crc);
+    // The structure fetched into `model`: over the bulk channel when the entry has one and
+    // the server sends it there, else in Config parts.
+    void FetchStructure(CCloud& model, unsigned crc, const CCloud* carried, bool admin, const std::string& cachePath);
+    // The structure in Config parts, loaded into `model` as it comes.
+    void LoadInParts(CCloud& model, unsigned crc, const CCloud* carried, bool admin, const std::string& cachePath);
     void StopSession();
     DBString FailureText() const;
     // A question of the connect: shown on the window thread; the worker takes its answer

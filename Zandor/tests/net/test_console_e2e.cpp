@@ -580,22 +580,33 @@ TEST_F(ConsoleE2E, CancelEndsTheConnectWithoutWaitingForIt)
 TEST_F(ConsoleE2E, FetchedStructureWithABadUserRecord)
 {
     // A user without readable rights: the connect fails with a report, nothing is cached.
+    // In Config parts the load refuses the record at the text's start while the download
+    // of the lifts after it goes on beside the load: the connect still ends, with the one
+    // report, once the download has.
+    std::string lifts;
+    for (int i = 1; i <= 400; ++i)
+        lifts += "<LIFT Name=\"" + std::to_string(i) + "\" IdDB=\"" + std::to_string(1000 + i) + "\"/>";
     const std::string doc = home.Path() + "/bad.xml";
-    zandortest::WriteFile(doc,
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"T\" IdDB=\"1\" CRC=\"" +
-                              std::to_string(crc) +
-                              "\"><DISP Name=\"R\" IdDB=\"2\"><STREET Name=\"S\" IdDB=\"3\"><HOME Name=\"1\" "
-                              "IdDB=\"4\"><LIFT Name=\"1\" IdDB=\"1001\"/></HOME></STREET></DISP>"
-                              "<TabUserDisp><User Name=\"u\" Access=\"?\"/></TabUserDisp></PULT>\n");
+    zandortest::WriteFile(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"T\" IdDB=\"1\" CRC=\"" +
+                                   std::to_string(crc) +
+                                   "\"><TabUserDisp><User Name=\"u\" Access=\"?\"/></TabUserDisp><DISP Name=\"R\" "
+                                   "IdDB=\"2\"><STREET Name=\"S\" IdDB=\"3\"><HOME Name=\"1\" IdDB=\"4\">" +
+                                   lifts + "</HOME></STREET></DISP></PULT>\n");
+    ASSERT_GT(CSendDisp::CutParts(DBString(zandortest::ReadFile(doc))).size(), 20u);
     ASSERT_EQ(server->Execute("config file=" + doc), "OK");
-    WriteList({"::1"});
-    TavrMessageBoxScript answers;
-    Console c({"/opt/Zandor"});
-    c.Request(L"disp", L"Pass-12");
-    EXPECT_FALSE(c.core->Connect(nullptr));
-    EXPECT_EQ(answers.Count(), 1u);
-    EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
-    EXPECT_FALSE(c.core->IsConnected());
+    for (const bool dataChannel : {true, false})
+    {
+        SCOPED_TRACE(dataChannel ? "over the bulk channel" : "in Config parts");
+        WriteList({"::1"}, 0, false, dataChannel);
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        EXPECT_EQ(answers.Count(), 1u);
+        EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
+        EXPECT_FALSE(c.core->IsConnected());
+        EXPECT_EQ(StructFetches(), 1);  // the bulk channel's one, then none
+    }
 }
 
 // In Config parts the model is loaded as the parts come: the same model and the same cache
