@@ -250,7 +250,10 @@ void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
     TabviewDoc* doc = GetTable();
     if (!view || !doc)
         return;
-    doc->Styles().Apply(from, to, style);
+    // Only a style that changed something is there to be saved.
+    if (!doc->Styles().Apply(from, to, style))
+        return;
+    doc->Modify(true);
     view->Changed();
 }
 

@@ -125,6 +125,9 @@ bool TabviewLinesView::Replace(const wxString& text)
     if (m_Edit == nullptr)
         return false;
     const auto [from, to] = Selection();
+    // Nothing erased and nothing put in (Backspace at the start, a paste of nothing): no edit.
+    if (from == to && text.empty())
+        return true;
     if (m_EditStyles != nullptr)
         TabviewReplace(*m_Edit, *m_EditStyles, from, to, text, m_Typing.GetFlags() != 0 ? &m_Typing : nullptr);
     else

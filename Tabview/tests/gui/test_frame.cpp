@@ -1055,6 +1055,133 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
 // styles what is typed next and an alignment the caret's line; the font and paragraph dialogs;
 // typed keys, Return, Backspace and Delete, a cut and a paste change the table, which saves what
 // they made; with no document every command does nothing.
+// An edit or a style that changed something leaves the table to be saved: Save writes what is
+// shown, and a close asks first (Cancel keeps the frame and the edit, No drops the edit, Yes
+// saves it). A style that changed nothing, and an erase of nothing, leave it as read.
+TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab cd\nef\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    auto open = [&] {
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+        Pump();
+        return app.m_Frame->GetTable();
+    };
+    // What the file holds, read as the viewer reads it.
+    struct Read
+    {
+        TabviewLines lines;
+        TabviewLinesStyles styles{lines};
+        int landscape = 0;
+        int header[2] = {0, 0};
+    };
+    auto read = [&](Read& into) {
+        std::istringstream in(ReadAll(file));
+        EXPECT_TRUE(TblReadLines(in, {&into.landscape, into.header}, into.lines, into.styles, {}));
+    };
+    auto inFile = [&] {
+        Read back;
+        read(back);
+        return back.lines.Text(0, back.lines.Chars());
+    };
+    auto press = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+        Pump();
+    };
+    const std::string question = wxString::Format(_("Do you want to save changes to %s?"), "small.txt").utf8_string();
+
+    TabviewDoc* doc = open();
+    ASSERT_NE(doc, nullptr);
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    // Nothing changed: Backspace at the start.
+    view->Select(0, 0);
+    ASSERT_TRUE(view->Replace(wxString()));
+    EXPECT_FALSE(doc->IsModified());
+
+    // Typed, then saved: the file holds what is shown, and the document is as saved.
+    view->Select(2, 2);
+    ASSERT_TRUE(view->Replace("Z"));
+    EXPECT_TRUE(doc->IsModified());
+    press(wxID_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+    // An alignment the line has already changes nothing.
+    press(ID_ALIGN_CENTRE);
+    EXPECT_TRUE(doc->IsModified());
+    press(ID_ALIGN_LEFT);
+    press(wxID_SAVE);
+    press(ID_ALIGN_LEFT);
+    EXPECT_FALSE(doc->IsModified());
+    // A style command alone is an edit too, and so is a cut.
+    view->Select(0, 3);
+    press(ID_BOLD);
+    EXPECT_TRUE(doc->IsModified());
+    press(wxID_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    {
+        Read back;
+        read(back);
+        EXPECT_EQ(back.lines.Text(0, back.lines.Chars()), "abZ cd\nef\n");
+        wxRichTextAttr attr;
+        back.styles.At(1, attr);
+        EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+        back.styles.At(4, attr);
+        EXPECT_NE(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    }
+    view->Select(7, 8);
+    ASSERT_TRUE(view->Replace(wxString()));
+    EXPECT_TRUE(doc->IsModified());
+
+    // The frame's close asks; Cancel keeps the frame, the table shown and the edit.
+    log->boxes.Clear();
+    log->boxes.Answer(wxCANCEL);
+    EXPECT_FALSE(app.m_Frame->Close(false));
+    Pump();
+    ASSERT_EQ(log->boxes.Count(), 1u);
+    EXPECT_EQ(log->boxes.Calls()[0].text.utf8_string(), question);
+    EXPECT_EQ(log->boxes.Calls()[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+    ASSERT_EQ(app.m_Frame->GetTable(), doc);
+    EXPECT_EQ(app.m_Frame->GetLinesView(), view);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Shown(app), "abZ cd\nf\n");
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+
+    // No: the document closes and the file keeps what was saved.
+    log->boxes.Answer(wxNO);
+    EXPECT_TRUE(app.m_DocManager->CloseDocuments(false));
+    Pump();
+    EXPECT_EQ(app.m_Frame->GetTable(), nullptr);
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+
+    // Yes: saved before it closes.
+    doc = open();
+    ASSERT_NE(doc, nullptr);
+    view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    view->Select(0, 0);
+    ASSERT_TRUE(view->Replace("Y"));
+    log->boxes.Answer(wxYES);
+    EXPECT_TRUE(app.m_DocManager->CloseDocuments(false));
+    Pump();
+    EXPECT_EQ(app.m_Frame->GetTable(), nullptr);
+    EXPECT_EQ(inFile(), "YabZ cd\nef\n");
+    EXPECT_EQ(log->boxes.Count(), 3u);
+    EXPECT_TRUE(log->Told().size() == 3u) << "a failure was told";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
 {
     if (!std::getenv("DISPLAY"))

@@ -485,13 +485,16 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
 
 // The viewer started on the generator's test report, as the report program starts it, its
 // frame placed on the screen; false when it did not start.
-bool StartOnReport(const tabviewtest::ViewerHome& home)
+// What the viewer tells (its boxes answered by the script); null when it did not start or was
+// not placed.
+tabviewtest::CollectLog* StartOnReport(const tabviewtest::ViewerHome& home)
 {
-    if (tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                  "-p" + home.data + "/", "-breport"}) == nullptr)
-        return false;
+    tabviewtest::CollectLog* log = tabviewtest::StartViewer(
+        {"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt", "-p" + home.data + "/", "-breport"});
+    if (log == nullptr)
+        return nullptr;
     Pump();
-    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame);
+    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame) ? log : nullptr;
 }
 
 // The file choosers of Open and Save As, as the menu opens them, stand inside the screen's work
@@ -641,7 +644,8 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_TRUE(StartOnReport(home));
+    tabviewtest::CollectLog* log = StartOnReport(home);
+    ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     TabviewDoc* doc = app.m_Frame->GetTable();
@@ -697,7 +701,11 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
         << "Backspace did not erase what was pasted" << where;
 
+    // Edited, the table is to be saved: the close asks, and No lets it go.
+    log->boxes.Clear();
+    log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
+    EXPECT_EQ(log->boxes.Count(), 1u) << "the close did not offer to save the edits" << where;
     Pump();
     app.OnExit();
     wxEntryCleanup();
