@@ -272,6 +272,14 @@ bool TabviewLinesStyles::AllHave(long from, long to, const wxRichTextAttr& style
     return any && all;
 }
 
+wxTextAttrAlignment TabviewLinesStyles::AlignmentOf(long line) const
+{
+    const wxRichTextAttr& para = m_Sets[static_cast<size_t>(m_Paras.At(line))];
+    if (para.HasAlignment())
+        return para.GetAlignment();
+    return m_Basic.HasAlignment() ? m_Basic.GetAlignment() : wxTEXT_ALIGNMENT_LEFT;
+}
+
 size_t TabviewLinesStyles::Held() const
 {
     return m_Chars.Held() + m_Paras.Held() + m_Sets.capacity() * sizeof(wxRichTextAttr);

@@ -96,6 +96,8 @@ public:
     // Whether every character from `from` to `to` (not included) has the character
     // attributes of `style` (a selection all bold, for the bold command to take it off).
     bool AllHave(long from, long to, const wxRichTextAttr& style) const;
+    // How line `line` is aligned: its paragraph's alignment, else the basic style's, else left.
+    wxTextAttrAlignment AlignmentOf(long line) const;
 
     size_t Held() const;
 

@@ -76,6 +76,11 @@ public:
     long DrawnLines() const { return m_Drawn; }
     int Paints() const { return m_Paints; }
 
+    // How far line `line` stands right of the text's left edge: a centred or right-aligned
+    // paragraph within the wider of the window's text area and the widest line, as the
+    // rich-text control aligned them.
+    int Shift(long line) const;
+
     // Where a line stands on the window: the text's margin, each way.
     static constexpr int s_Margin = 5;
 

@@ -1182,6 +1182,74 @@ TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
     wxEntryCleanup();
 }
 
+// The window draws each line where its paragraph's alignment puts it (left, centred, right
+// within the window's text area), and a click hits the character drawn under it.
+TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/aligned.txt";
+    std::ofstream(file) << "WWWW\nWWWW\nWWWW\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    const std::pair<int, wxTextAttrAlignment> aligned[] = {{ID_ALIGN_LEFT, wxTEXT_ALIGNMENT_LEFT},
+                                                           {ID_ALIGN_CENTRE, wxTEXT_ALIGNMENT_CENTRE},
+                                                           {ID_ALIGN_RIGHT, wxTEXT_ALIGNMENT_RIGHT}};
+    for (long line = 0; line < 3; ++line) {
+        view->Select(line * 5 + 1, line * 5 + 1);
+        wxCommandEvent command(wxEVT_MENU, aligned[line].first);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+    }
+    view->Select(0, 0);
+    const wxSize size = view->GetClientSize();
+    ASSERT_GT(size.x, 200);
+    wxBitmap picture(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(picture);
+        view->Draw(dc);
+    }
+    const wxImage image = picture.ConvertToImage();
+    const int height = view->Glyph().y;
+    // The first and last columns a line's ink stands in (the caret of line 0 aside).
+    auto ink = [&](long line) {
+        int lo = size.x, hi = -1;
+        for (int y = TabviewLinesView::s_Margin + static_cast<int>(line) * height + 2;
+             y < TabviewLinesView::s_Margin + static_cast<int>(line + 1) * height - 2; ++y)
+            for (int x = TabviewLinesView::s_Margin + 2; x < size.x; ++x)
+                if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return std::make_pair(lo, hi);
+    };
+    const double width = 4 * view->Advance();
+    const int area = size.x - 2 * TabviewLinesView::s_Margin;
+    const int slack = static_cast<int>(view->Advance());
+    const auto [left0, left1] = ink(0);
+    EXPECT_LE(left0 - TabviewLinesView::s_Margin, slack);
+    const auto [centre0, centre1] = ink(1);
+    EXPECT_NEAR((centre0 + centre1) / 2.0, TabviewLinesView::s_Margin + area / 2.0, slack);
+    const auto [right0, right1] = ink(2);
+    EXPECT_NEAR(right1, TabviewLinesView::s_Margin + area, slack);
+    EXPECT_NEAR(right1 - right0, width, 2 * slack);
+    // A click on the right-aligned line's first character is that character's place.
+    const int y = TabviewLinesView::s_Margin + 2 * height + height / 2;
+    EXPECT_EQ(view->PositionAt(wxPoint(right0 + 1, y)), 10L);
+    EXPECT_EQ(view->PositionAt(wxPoint(right1, y)), 14L);
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin, y)), 10L) << "left of the line is its start";
+    EXPECT_EQ(view->PositionAt(wxPoint(centre0 + 1, TabviewLinesView::s_Margin + height + height / 2)), 5L);
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
 {
     if (!std::getenv("DISPLAY"))
