@@ -254,6 +254,8 @@ void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
     if (!doc->Styles().Apply(from, to, style))
         return;
     doc->Modify(true);
+    // The font dialog's face and size for the whole text are the table's, as the print has them.
+    view->ShowIn(doc->TableFont());
     view->Changed();
 }
 

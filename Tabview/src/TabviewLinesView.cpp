@@ -125,6 +125,15 @@ void TabviewLinesView::Changed()
     Refresh();
 }
 
+void TabviewLinesView::ShowIn(const wxFont& font)
+{
+    if (font == GetFont())
+        return;
+    SetFont(font);
+    Measure();
+    Changed();
+}
+
 bool TabviewLinesView::Replace(const wxString& text)
 {
     if (m_Edit == nullptr)

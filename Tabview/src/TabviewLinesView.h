@@ -46,6 +46,8 @@ public:
     wxRichTextAttr& Typing() { return m_Typing; }
     // The text or its styles changed (an edit, a style command): measured again and drawn.
     void Changed();
+    // The table shown in `font` (its face and size), its columns measured in it.
+    void ShowIn(const wxFont& font);
     // Told after each edit the user made here.
     void OnEdited(std::function<void()> edited) { m_Edited = std::move(edited); }
     // Where the caret stands (the selection's end the user moved).

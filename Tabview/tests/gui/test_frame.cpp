@@ -1250,6 +1250,74 @@ TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
     wxEntryCleanup();
 }
 
+// The font dialog's size for the whole text is the window's, as it is the print's (the table's
+// lines measured in it); a size chosen for a part leaves the table's.
+TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/sized.txt";
+    std::ofstream(file) << "WWWW\nWWWW\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    auto chooseSize = [&](int points) {
+        wxTheApp->CallAfter([points] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                    dlg->GetAttributes().SetFontSize(points);
+                    dlg->EndModal(wxID_OK);
+                }
+        });
+        wxCommandEvent font(wxEVT_MENU, ID_FONT);
+        app.m_Frame->OnFont(font);
+    };
+    // How many rows of pixels the ink of columns `from` to `to` of line `line` takes.
+    auto inkRows = [&](long line, long from, long to) {
+        const wxSize size = view->GetClientSize();
+        wxBitmap picture(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(picture);
+            view->Draw(dc);
+        }
+        const wxImage image = picture.ConvertToImage();
+        const int height = view->Glyph().y;
+        const int x0 = TabviewLinesView::s_Margin + static_cast<int>(from * view->Advance()) + 1;
+        const int x1 = TabviewLinesView::s_Margin + static_cast<int>(to * view->Advance()) - 1;
+        int rows = 0;
+        for (int y = TabviewLinesView::s_Margin + static_cast<int>(line) * height;
+             y < std::min(size.y, TabviewLinesView::s_Margin + static_cast<int>(line + 1) * height); ++y) {
+            bool inked = false;
+            for (int x = x0; x < x1 && !inked; ++x)
+                inked = image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128;
+            rows += inked ? 1 : 0;
+        }
+        return rows;
+    };
+    view->Select(0, 0);
+    const int before = view->Glyph().y;
+    const int inkBefore = inkRows(0, 0, 4);
+    chooseSize(3 * wxNORMAL_FONT->GetPointSize());
+    EXPECT_GT(view->Glyph().y, 2 * before) << "the window kept its font";
+    EXPECT_GT(inkRows(0, 0, 4), 2 * inkBefore);
+    // Back to the first size; a size chosen for a part leaves the table's face and size.
+    chooseSize(wxNORMAL_FONT->GetPointSize());
+    EXPECT_EQ(view->Glyph().y, before);
+    EXPECT_EQ(inkRows(0, 0, 4), inkBefore);
+    view->Select(5, 7);
+    chooseSize(3 * wxNORMAL_FONT->GetPointSize());
+    EXPECT_EQ(view->Glyph().y, before) << "a part's size changed the table's";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
 {
     if (!std::getenv("DISPLAY"))
