@@ -13,6 +13,7 @@
 #include "TabviewView.h"
 #include "TblFormat.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TabviewDoc, wxDocument);
 
@@ -181,8 +182,12 @@ bool TabviewDoc::OnSaveModified()
     const wxString text = wxString::Format(_("Do you want to save changes to %s?"), GetUserReadableName());
     switch (TavrMessageBox(text, wxTheApp->GetAppDisplayName(), wxYES_NO | wxCANCEL | wxICON_QUESTION | wxCENTRE,
                            GetDocumentWindow())) {
-    case wxYES:
+    case wxYES: {
+        // A table not saved yet is named in the file chooser, which fits the screen as the
+        // menu's Save As does.
+        StandardDialogFit fit(wxGetApp().m_Frame);
         return Save();
+    }
     case wxNO:
         Modify(false);
         return true;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <filesystem>
 #include <fstream>
@@ -505,12 +506,31 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_TRUE(StartOnReport(home));
+    tabviewtest::CollectLog* log = StartOnReport(home);
+    ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     const wxRect area = WorkAreaOf(app.m_Frame);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
-    for (const int command : {wxID_OPEN, wxID_SAVEAS}) {
-        SCOPED_TRACE(command == wxID_OPEN ? "Open" : "Save As");
+    // The close of an edited report answered Yes names the file to save it in: the report
+    // just made is never saved over unasked.
+    bool closed = true;
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"Open", [&] {
+             wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+             app.m_Frame->GetEventHandler()->ProcessEvent(open);
+         }},
+        {"Save As", [&] {
+             wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+             app.m_Frame->GetEventHandler()->ProcessEvent(saveAs);
+         }},
+        {"Yes to the close's question", [&] {
+             app.m_Frame->GetLinesView()->Replace("x");
+             log->boxes.Answer(wxYES);
+             closed = app.m_Frame->Close();
+         }},
+    };
+    for (const auto& [what, ask] : asks) {
+        SCOPED_TRACE(what);
         struct Seen
         {
             std::optional<wxRect> rect;
@@ -539,8 +559,7 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
                 return G_SOURCE_CONTINUE;
             },
             &seen);
-        wxCommandEvent open(wxEVT_MENU, command);
-        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        ask();
         tavrlayout::PumpUntil([&seen] { return seen.answered; });
         g_source_remove(timer);
         Pump();
@@ -550,6 +569,11 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
                                       << " is not inside the work area " << area.x << "," << area.y << " "
                                       << area.width << "x" << area.height << where;
     }
+    // The chooser cancelled, the close was: the frame and the edit stay.
+    EXPECT_FALSE(closed);
+    ASSERT_NE(app.m_Frame->GetTable(), nullptr);
+    EXPECT_TRUE(app.m_Frame->GetTable()->IsModified());
+    log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
     Pump();
     app.OnExit();
