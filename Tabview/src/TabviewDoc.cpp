@@ -12,6 +12,8 @@
 #include "TabviewLinesView.h"
 #include "TabviewView.h"
 #include "TblFormat.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TabviewDoc, wxDocument);
 
@@ -146,6 +148,11 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
         return false;
     if (TabviewFrame* frame = wxGetApp().m_Frame)
         frame->SetTitle(filename + " - Tabview");
+    // As read, the table is what its file holds. A table file the user opened is saved in
+    // its place; the report just made (a file of the viewer's, removed when -d gave it) asks
+    // for a name first, so that no save goes into a file that goes at the end.
+    Modify(false);
+    SetDocumentSaved(FileName(filename) != wxGetApp().m_OutFile);
     return true;
 }
 
@@ -153,8 +160,12 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
 {
     const std::string path = FileName(filename);
     const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { return SaveObj(out); });
-    if (error == 0)
+    if (error == 0) {
+        // What is shown is what the file holds now.
+        Modify(false);
+        SetDocumentSaved(true);
         return true;
+    }
     // A save the user cancelled leaves the file as it was, and the document modified.
     if (error == TabviewSettings::s_Stopped)
         return false;
@@ -162,4 +173,25 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
     wxGetApp().m_Boxes.Good();
     wxGetApp().m_Boxes.Show(wxString::FromUTF8(TabviewSettings::SaveFailureText(path, error)), wxICON_ERROR, "Tabview");
     return false;
+}
+
+bool TabviewDoc::OnSaveModified()
+{
+    if (!IsModified() || TabviewProgress::s_Ending)
+        return true;
+    const wxString text = wxString::Format(_("Do you want to save changes to %s?"), GetUserReadableName());
+    switch (TavrMessageBox(text, wxTheApp->GetAppDisplayName(), wxYES_NO | wxCANCEL | wxICON_QUESTION | wxCENTRE,
+                           GetDocumentWindow())) {
+    case wxYES: {
+        // A table not saved yet is named in the file chooser, which fits the screen as the
+        // menu's Save As does.
+        StandardDialogFit fit(wxGetApp().m_Frame);
+        return Save();
+    }
+    case wxNO:
+        Modify(false);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -20,6 +20,10 @@ public:
 
     bool OnSaveDocument(const wxString& filename) override;
     bool OnOpenDocument(const wxString& filename) override;
+    // The toolkit's question whether to save the edits, asked as the program's boxes are
+    // (in its language; a test scripts the answer). Yes saves, No drops the edits, Cancel
+    // keeps the document open. A viewer ending on a signal asks nothing.
+    bool OnSaveModified() override;
     // The window of the document's view that shows its table, if one.
     TabviewLinesView* GetLinesView() const;
     TabviewLines& Lines() { return m_Lines; }

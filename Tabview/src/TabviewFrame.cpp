@@ -250,7 +250,12 @@ void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
     TabviewDoc* doc = GetTable();
     if (!view || !doc)
         return;
-    doc->Styles().Apply(from, to, style);
+    // Only a style that changed something is there to be saved.
+    if (!doc->Styles().Apply(from, to, style))
+        return;
+    doc->Modify(true);
+    // The font dialog's face and size for the whole text are the table's, as the print has them.
+    view->ShowIn(doc->TableFont());
     view->Changed();
 }
 

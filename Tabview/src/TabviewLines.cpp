@@ -57,20 +57,55 @@ void TabviewLines::Replace(long from, long to, std::string_view utf8)
     to = std::clamp(to, from, m_Chars);
     const auto [line, column] = Where(from);
     const auto [toLine, toColumn] = Where(to);
-    // What follows the replaced characters is indexed again after the new ones, as a load
-    // appends it: an edit costs the bytes after it once, the lines before it nothing.
-    const std::string inserted(utf8);
-    const std::string tail = m_Text.substr(ByteOf(toLine, toColumn));
-    m_Text.resize(ByteOf(line, column));
-    m_Bytes.resize(static_cast<size_t>(line) + 1);
-    m_Starts.resize(static_cast<size_t>(line) + 1);
-    m_Chars = from;
-    m_LineChars = column;
-    m_Widest = column;
-    for (size_t k = 0; k + 1 < m_Starts.size(); ++k)
-        m_Widest = std::max(m_Widest, m_Starts[k + 1] - 1 - m_Starts[k]);
-    Append(inserted);
-    Append(tail);
+    const size_t a = ByteOf(line, column);
+    const size_t b = ByteOf(toLine, toColumn);
+    const long tailChars = CharsOf(toLine) - toColumn;
+    // Whether a line the edit takes out was the widest: then the widest is looked for again.
+    long widestOut = 0;
+    for (long k = line; k <= toLine; ++k)
+        widestOut = std::max(widestOut, CharsOf(k));
+    // The bytes after the edit are moved once, in place; the lines after it keep their index,
+    // moved by what the edit takes out or puts in, and are never read again.
+    m_Text.replace(a, b - a, utf8);
+    std::vector<size_t> bytes;
+    std::vector<long> starts;
+    long chars = from;
+    long lineChars = column;
+    long widestIn = 0;
+    size_t at = 0;
+    for (size_t lf = utf8.find('\n'); lf != std::string_view::npos; lf = utf8.find('\n', at)) {
+        const long n = CharsIn(utf8.substr(at, lf - at));
+        chars += n + 1;
+        widestIn = std::max(widestIn, lineChars + n);
+        lineChars = 0;
+        bytes.push_back(a + lf + 1);
+        starts.push_back(chars);
+        at = lf + 1;
+    }
+    const long last = CharsIn(utf8.substr(at));
+    widestIn = std::max(widestIn, lineChars + last + tailChars);
+    const long charDelta = chars + last - to;
+    const auto byteDelta = static_cast<std::ptrdiff_t>(utf8.size()) - static_cast<std::ptrdiff_t>(b - a);
+    const auto first = static_cast<std::ptrdiff_t>(line) + 1;
+    const auto out = static_cast<std::ptrdiff_t>(toLine - line);
+    m_Bytes.erase(m_Bytes.begin() + first, m_Bytes.begin() + first + out);
+    m_Bytes.insert(m_Bytes.begin() + first, bytes.begin(), bytes.end());
+    m_Starts.erase(m_Starts.begin() + first, m_Starts.begin() + first + out);
+    m_Starts.insert(m_Starts.begin() + first, starts.begin(), starts.end());
+    for (size_t k = static_cast<size_t>(first) + bytes.size(); k < m_Bytes.size(); ++k) {
+        m_Bytes[k] = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_Bytes[k]) + byteDelta);
+        m_Starts[k] += charDelta;
+    }
+    m_Chars += charDelta;
+    m_LineChars = m_Chars - m_Starts.back();
+    // A key typed makes no line narrower: only what takes a widest line's characters out looks.
+    if (widestOut >= m_Widest && widestIn < widestOut) {
+        m_Widest = 0;
+        for (long k = 0; k < Lines(); ++k)
+            m_Widest = std::max(m_Widest, CharsOf(k));
+    } else {
+        m_Widest = std::max(m_Widest, widestIn);
+    }
 }
 
 void TabviewLines::Shrink()

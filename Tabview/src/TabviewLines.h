@@ -119,7 +119,8 @@ public:
     // The text is complete: what the index reserved beyond it is given back.
     void Shrink();
     // The characters from `from` to `to` (positions, `to` not included) replaced by `utf8`, as
-    // the user types, pastes or erases: the lines after them move up or down.
+    // the user types, pastes or erases: the lines after them move up or down (their bytes
+    // moved once in place, their index by what the edit took out or put in).
     void Replace(long from, long to, std::string_view utf8);
 
     long Lines() const { return static_cast<long>(m_Bytes.size()); }

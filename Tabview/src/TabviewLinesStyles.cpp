@@ -155,18 +155,27 @@ void TabviewLinesStyles::Loaded(long at, const wxString& text, const wxRichTextA
     }
 }
 
-void TabviewLinesStyles::Apply(long from, long to, const wxRichTextAttr& style)
+bool TabviewLinesStyles::Apply(long from, long to, const wxRichTextAttr& style)
 {
     to = std::min(to, m_Lines.Chars());
     if (to <= from)
-        return;
+        return false;
+    // A run's attributes are those of its key's set: a key kept is a style unchanged.
+    bool changed = false;
+    auto restyle = [&](const wxRichTextAttr& part) {
+        return [&, part](int key) {
+            const int next = Key(Applied(m_Sets[static_cast<size_t>(key)], part));
+            changed = changed || next != key;
+            return next;
+        };
+    };
     const wxRichTextAttr chars = Only(style, wxTEXT_ATTR_CHARACTER);
     if (chars.GetFlags() != 0)
-        m_Chars.Change(from, to, [&](int key) { return Key(Applied(m_Sets[static_cast<size_t>(key)], chars)); });
+        m_Chars.Change(from, to, restyle(chars));
     const wxRichTextAttr paras = Only(style, wxTEXT_ATTR_PARAGRAPH);
     if (paras.GetFlags() != 0)
-        m_Paras.Change(m_Lines.Where(from).first, m_Lines.Where(to - 1).first + 1,
-                       [&](int key) { return Key(Applied(m_Sets[static_cast<size_t>(key)], paras)); });
+        m_Paras.Change(m_Lines.Where(from).first, m_Lines.Where(to - 1).first + 1, restyle(paras));
+    return changed;
 }
 
 void TabviewLinesStyles::Replacing(long from, long to, const wxString& text, const wxRichTextAttr* typed)
@@ -261,6 +270,14 @@ bool TabviewLinesStyles::AllHave(long from, long to, const wxRichTextAttr& style
         });
     }
     return any && all;
+}
+
+wxTextAttrAlignment TabviewLinesStyles::AlignmentOf(long line) const
+{
+    const wxRichTextAttr& para = m_Sets[static_cast<size_t>(m_Paras.At(line))];
+    if (para.HasAlignment())
+        return para.GetAlignment();
+    return m_Basic.HasAlignment() ? m_Basic.GetAlignment() : wxTEXT_ALIGNMENT_LEFT;
 }
 
 size_t TabviewLinesStyles::Held() const

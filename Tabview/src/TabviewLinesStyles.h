@@ -73,8 +73,8 @@ public:
 
     // `style` set on `from` to `to` (not included) as the control sets it on a range: its
     // character attributes on those characters, its paragraph attributes on every line the
-    // range touches.
-    void Apply(long from, long to, const wxRichTextAttr& style);
+    // range touches. False when every character and line had those attributes already.
+    bool Apply(long from, long to, const wxRichTextAttr& style);
 
     // The characters from `from` to `to` (not included) of the lines are to be replaced by `text`:
     // called before the lines change. As the control has it, the new characters take the
@@ -96,6 +96,8 @@ public:
     // Whether every character from `from` to `to` (not included) has the character
     // attributes of `style` (a selection all bold, for the bold command to take it off).
     bool AllHave(long from, long to, const wxRichTextAttr& style) const;
+    // How line `line` is aligned: its paragraph's alignment, else the basic style's, else left.
+    wxTextAttrAlignment AlignmentOf(long line) const;
 
     size_t Held() const;
 

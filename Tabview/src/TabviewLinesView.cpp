@@ -39,6 +39,11 @@ TabviewLinesView::TabviewLinesView(wxWindow* parent)
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     Bind(wxEVT_KEY_DOWN, &TabviewLinesView::OnKey, this);
     Bind(wxEVT_CHAR, &TabviewLinesView::OnChar, this);
+    // Centred and right-aligned lines stand by the window's width.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        Refresh();
+    });
 }
 
 void TabviewLinesView::Measure()
@@ -120,11 +125,23 @@ void TabviewLinesView::Changed()
     Refresh();
 }
 
+void TabviewLinesView::ShowIn(const wxFont& font)
+{
+    if (font == GetFont())
+        return;
+    SetFont(font);
+    Measure();
+    Changed();
+}
+
 bool TabviewLinesView::Replace(const wxString& text)
 {
     if (m_Edit == nullptr)
         return false;
     const auto [from, to] = Selection();
+    // Nothing erased and nothing put in (Backspace at the start, a paste of nothing): no edit.
+    if (from == to && text.empty())
+        return true;
     if (m_EditStyles != nullptr)
         TabviewReplace(*m_Edit, *m_EditStyles, from, to, text, m_Typing.GetFlags() != 0 ? &m_Typing : nullptr);
     else
@@ -217,7 +234,10 @@ long TabviewLinesView::PositionAt(wxPoint point) const
     // of the whole table is ever reckoned in an int.
     const long first = start.y;
     const long y = static_cast<long>(point.y) + first * m_LineHeight;
-    const double x = static_cast<double>(point.x) + static_cast<double>(start.x) * ux;
+    double x = static_cast<double>(point.x) + static_cast<double>(start.x) * ux;
+    // A centred or right-aligned line is hit where it is drawn.
+    if (y >= s_Margin)
+        x -= Shift((y - s_Margin) / m_LineHeight);
     return TabviewPositionAt(*m_Lines, x, y, m_Advance, m_LineHeight, s_Margin);
 }
 
@@ -226,6 +246,19 @@ void TabviewLinesView::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     ++m_Paints;
     Draw(dc);
+}
+
+int TabviewLinesView::Shift(long line) const
+{
+    if (m_Lines == nullptr || m_Styles == nullptr || line < 0 || line >= m_Lines->Lines())
+        return 0;
+    const wxTextAttrAlignment alignment = m_Styles->AlignmentOf(line);
+    if (alignment != wxTEXT_ALIGNMENT_CENTRE && alignment != wxTEXT_ALIGNMENT_RIGHT)
+        return 0;
+    const double area = std::max(static_cast<double>(GetClientSize().x - 2 * s_Margin),
+                                 static_cast<double>(m_Lines->Widest()) * m_Advance);
+    const double room = std::max(0.0, area - static_cast<double>(m_Lines->CharsOf(line)) * m_Advance);
+    return static_cast<int>(std::lround(alignment == wxTEXT_ALIGNMENT_RIGHT ? room : room / 2));
 }
 
 void TabviewLinesView::Draw(wxDC& dc)
@@ -247,13 +280,14 @@ void TabviewLinesView::Draw(wxDC& dc)
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     const wxColour marked = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
     const wxColour markedText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-    auto columnX = [&](long column) { return left + static_cast<int>(std::lround(column * m_Advance)); };
     for (long line = first; line < std::min(m_Lines->Lines(), first + shown); ++line) {
         const int y = s_Margin + static_cast<int>(line - first) * m_LineHeight;
+        const int lineLeft = left + Shift(line);
+        auto columnX = [&](long column) { return lineLeft + static_cast<int>(std::lround(column * m_Advance)); };
         const wxString row = wxString::FromUTF8(m_Lines->Line(line).data(), m_Lines->Line(line).size());
         const long start0 = m_Lines->StartOf(line);
         const long chars = m_Lines->CharsOf(line);
-        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, left, m_Advance, y);
+        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, lineLeft, m_Advance, y);
         // The selected part of the line, its LF as a character's width past its end.
         const long a = std::max(from, start0) - start0;
         const long b = std::min(to, start0 + chars + 1) - start0;

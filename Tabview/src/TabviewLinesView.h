@@ -46,6 +46,8 @@ public:
     wxRichTextAttr& Typing() { return m_Typing; }
     // The text or its styles changed (an edit, a style command): measured again and drawn.
     void Changed();
+    // The table shown in `font` (its face and size), its columns measured in it.
+    void ShowIn(const wxFont& font);
     // Told after each edit the user made here.
     void OnEdited(std::function<void()> edited) { m_Edited = std::move(edited); }
     // Where the caret stands (the selection's end the user moved).
@@ -75,6 +77,11 @@ public:
     // read them).
     long DrawnLines() const { return m_Drawn; }
     int Paints() const { return m_Paints; }
+
+    // How far line `line` stands right of the text's left edge: a centred or right-aligned
+    // paragraph within the wider of the window's text area and the widest line, as the
+    // rich-text control aligned them.
+    int Shift(long line) const;
 
     // Where a line stands on the window: the text's margin, each way.
     static constexpr int s_Margin = 5;

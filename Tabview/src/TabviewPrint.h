@@ -19,9 +19,6 @@
 class TabviewLinesStyles;
 class TabviewProgress;
 
-// Where the laid-out text breaks into pages, a page starting in the paragraph named by its node.
-using TabviewPageBreaks = TabviewBreaks<wxRichTextObjectList::compatibility_iterator>;
-
 // The pages a print was asked for, 1-based, in the order asked (each once), from the desktop's
 // ranges (0-based, inclusive, as the print dialog gives them); `pages` is how many the document
 // has. False, with `beyond` the first page asked that the document lacks, when a range goes past
@@ -86,27 +83,6 @@ private:
     std::unique_ptr<TabviewProgress> m_Progress;
 };
 
-class TabviewPrintout : public TabviewPagedPrintout
-{
-public:
-    using TabviewPagedPrintout::TabviewPagedPrintout;
-
-    // A preview's pages are laid out with a box that tells how many there are so far once it
-    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
-    void OnPreparePrinting() override;
-    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
-
-    // The pages as laid out by the last OnPreparePrinting.
-    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
-    void DrawPage(wxDC* dc, int page) override;
-
-protected:
-    int PageCount() const override { return static_cast<int>(m_Pages.size()); }
-
-private:
-    std::vector<TabviewPageBreaks::Page> m_Pages;
-};
-
 // The printout of a table held as its lines: its pages broken as the lines' own rule breaks
 // them on the printer's context, each drawn from the lines of that page alone, with the
 // header, footer and margins of the viewer's other printouts.
@@ -150,9 +126,8 @@ public:
 
     // The orientation of both the print data and the page setup's copy of it.
     void SetLandscape(bool landscape);
-    // A printout of this printing object's header, footer and margins.
-    wxRichTextPrintout* CreatePrintout() override;
-    // The same for a table held as its lines, in `font`.
+    // A printout of a table held as its lines, in `font`, with this printing object's header,
+    // footer and margins.
     TabviewLinesPrintout* CreateLinesPrintout(const TabviewLines& lines, const wxFont& font,
                                               const TabviewLinesStyles* styles = nullptr);
     // The preview (with its print) and the print of a table held as its lines: both print the
@@ -177,15 +152,21 @@ protected:
     // count, or not at all when the user cancelled the layout.
     bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
 
-private:
+public:
     // The header, footer and margins of the viewer's printouts.
     void Configure(wxRichTextPrintout& printout);
 
+private:
     std::vector<int> m_LastPrinted;
     bool m_LastCancelled = false;
     std::string m_PrintFile;
     static TabviewPrinting* s_Live;     // the viewer's one printing object, while it lives
 };
+
+// The header and footer of page `page` of `pages` on `dc`, in their rectangles of the page,
+// their keywords filled in as the library fills them.
+void TabviewHeaderAndFooter(wxDC* dc, const wxRichTextHeaderFooterData& hf, const wxString& title, int page, int pages,
+                            const wxRect& headerRect, const wxRect& footerRect);
 
 // The text of the box that tells how far the layout of a preview's pages has come, `pages` laid
 // out so far.

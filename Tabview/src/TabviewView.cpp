@@ -24,8 +24,11 @@ bool TabviewView::OnCreate(wxDocument* doc, long)
     wxFrame* frame = wxGetApp().m_Frame;
     m_linesView = new TabviewLinesView(frame);
     // The document's table, empty until it is read, is the one shown and edited here.
-    if (auto* table = dynamic_cast<TabviewDoc*>(doc))
+    if (auto* table = dynamic_cast<TabviewDoc*>(doc)) {
         m_linesView->SetEditable(&table->Lines(), &table->Styles());
+        // Each edit leaves the document to be saved, and its close asks first.
+        m_linesView->OnEdited([table] { table->Modify(true); });
+    }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_linesView, 1, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer, true);
@@ -38,9 +41,13 @@ bool TabviewView::OnCreate(wxDocument* doc, long)
 
 bool TabviewView::OnClose(bool deleteWindow)
 {
+    // The document is asked first (it offers to save its edits): a close the user cancelled
+    // keeps the table shown and edited here.
+    if (!wxView::OnClose(deleteWindow))
+        return false;
     if (m_linesView) {
         m_linesView->Destroy();
         m_linesView = nullptr;
     }
-    return wxView::OnClose(deleteWindow);
+    return true;
 }

@@ -1055,6 +1055,269 @@ TEST(TabviewGui, ATableHeldAsItsLinesShowsWhatIsInSightAndCopiesItsSelection)
 // styles what is typed next and an alignment the caret's line; the font and paragraph dialogs;
 // typed keys, Return, Backspace and Delete, a cut and a paste change the table, which saves what
 // they made; with no document every command does nothing.
+// An edit or a style that changed something leaves the table to be saved: Save writes what is
+// shown, and a close asks first (Cancel keeps the frame and the edit, No drops the edit, Yes
+// saves it). A style that changed nothing, and an erase of nothing, leave it as read.
+TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab cd\nef\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    auto open = [&] {
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+        Pump();
+        return app.m_Frame->GetTable();
+    };
+    // What the file holds, read as the viewer reads it.
+    struct Read
+    {
+        TabviewLines lines;
+        TabviewLinesStyles styles{lines};
+        int landscape = 0;
+        int header[2] = {0, 0};
+    };
+    auto read = [&](Read& into) {
+        std::istringstream in(ReadAll(file));
+        EXPECT_TRUE(TblReadLines(in, {&into.landscape, into.header}, into.lines, into.styles, {}));
+    };
+    auto inFile = [&] {
+        Read back;
+        read(back);
+        return back.lines.Text(0, back.lines.Chars());
+    };
+    auto press = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+        Pump();
+    };
+    const std::string question = wxString::Format(_("Do you want to save changes to %s?"), "small.txt").utf8_string();
+
+    TabviewDoc* doc = open();
+    ASSERT_NE(doc, nullptr);
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    // Nothing changed: Backspace at the start.
+    view->Select(0, 0);
+    ASSERT_TRUE(view->Replace(wxString()));
+    EXPECT_FALSE(doc->IsModified());
+
+    // Typed, then saved: the file holds what is shown, and the document is as saved.
+    view->Select(2, 2);
+    ASSERT_TRUE(view->Replace("Z"));
+    EXPECT_TRUE(doc->IsModified());
+    press(wxID_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+    // An alignment the line has already changes nothing.
+    press(ID_ALIGN_CENTRE);
+    EXPECT_TRUE(doc->IsModified());
+    press(ID_ALIGN_LEFT);
+    press(wxID_SAVE);
+    press(ID_ALIGN_LEFT);
+    EXPECT_FALSE(doc->IsModified());
+    // A style command alone is an edit too, and so is a cut.
+    view->Select(0, 3);
+    press(ID_BOLD);
+    EXPECT_TRUE(doc->IsModified());
+    press(wxID_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    {
+        Read back;
+        read(back);
+        EXPECT_EQ(back.lines.Text(0, back.lines.Chars()), "abZ cd\nef\n");
+        wxRichTextAttr attr;
+        back.styles.At(1, attr);
+        EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+        back.styles.At(4, attr);
+        EXPECT_NE(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    }
+    view->Select(7, 8);
+    ASSERT_TRUE(view->Replace(wxString()));
+    EXPECT_TRUE(doc->IsModified());
+
+    // The frame's close asks; Cancel keeps the frame, the table shown and the edit.
+    log->boxes.Clear();
+    log->boxes.Answer(wxCANCEL);
+    EXPECT_FALSE(app.m_Frame->Close(false));
+    Pump();
+    ASSERT_EQ(log->boxes.Count(), 1u);
+    EXPECT_EQ(log->boxes.Calls()[0].text.utf8_string(), question);
+    EXPECT_EQ(log->boxes.Calls()[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+    ASSERT_EQ(app.m_Frame->GetTable(), doc);
+    EXPECT_EQ(app.m_Frame->GetLinesView(), view);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Shown(app), "abZ cd\nf\n");
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+
+    // No: the document closes and the file keeps what was saved.
+    log->boxes.Answer(wxNO);
+    EXPECT_TRUE(app.m_DocManager->CloseDocuments(false));
+    Pump();
+    EXPECT_EQ(app.m_Frame->GetTable(), nullptr);
+    EXPECT_EQ(inFile(), "abZ cd\nef\n");
+
+    // Yes: saved before it closes.
+    doc = open();
+    ASSERT_NE(doc, nullptr);
+    view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    view->Select(0, 0);
+    ASSERT_TRUE(view->Replace("Y"));
+    log->boxes.Answer(wxYES);
+    EXPECT_TRUE(app.m_DocManager->CloseDocuments(false));
+    Pump();
+    EXPECT_EQ(app.m_Frame->GetTable(), nullptr);
+    EXPECT_EQ(inFile(), "YabZ cd\nef\n");
+    EXPECT_EQ(log->boxes.Count(), 3u);
+    EXPECT_TRUE(log->Told().size() == 3u) << "a failure was told";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// The window draws each line where its paragraph's alignment puts it (left, centred, right
+// within the window's text area), and a click hits the character drawn under it.
+TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/aligned.txt";
+    std::ofstream(file) << "WWWW\nWWWW\nWWWW\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    const std::pair<int, wxTextAttrAlignment> aligned[] = {{ID_ALIGN_LEFT, wxTEXT_ALIGNMENT_LEFT},
+                                                           {ID_ALIGN_CENTRE, wxTEXT_ALIGNMENT_CENTRE},
+                                                           {ID_ALIGN_RIGHT, wxTEXT_ALIGNMENT_RIGHT}};
+    for (long line = 0; line < 3; ++line) {
+        view->Select(line * 5 + 1, line * 5 + 1);
+        wxCommandEvent command(wxEVT_MENU, aligned[line].first);
+        app.m_Frame->GetEventHandler()->ProcessEvent(command);
+    }
+    view->Select(0, 0);
+    const wxSize size = view->GetClientSize();
+    ASSERT_GT(size.x, 200);
+    wxBitmap picture(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(picture);
+        view->Draw(dc);
+    }
+    const wxImage image = picture.ConvertToImage();
+    const int height = view->Glyph().y;
+    // The first and last columns a line's ink stands in (the caret of line 0 aside).
+    auto ink = [&](long line) {
+        int lo = size.x, hi = -1;
+        for (int y = TabviewLinesView::s_Margin + static_cast<int>(line) * height + 2;
+             y < TabviewLinesView::s_Margin + static_cast<int>(line + 1) * height - 2; ++y)
+            for (int x = TabviewLinesView::s_Margin + 2; x < size.x; ++x)
+                if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return std::make_pair(lo, hi);
+    };
+    const double width = 4 * view->Advance();
+    const int area = size.x - 2 * TabviewLinesView::s_Margin;
+    const int slack = static_cast<int>(view->Advance());
+    const auto [left0, left1] = ink(0);
+    EXPECT_LE(left0 - TabviewLinesView::s_Margin, slack);
+    const auto [centre0, centre1] = ink(1);
+    EXPECT_NEAR((centre0 + centre1) / 2.0, TabviewLinesView::s_Margin + area / 2.0, slack);
+    const auto [right0, right1] = ink(2);
+    EXPECT_NEAR(right1, TabviewLinesView::s_Margin + area, slack);
+    EXPECT_NEAR(right1 - right0, width, 2 * slack);
+    // A click on the right-aligned line's first character is that character's place.
+    const int y = TabviewLinesView::s_Margin + 2 * height + height / 2;
+    EXPECT_EQ(view->PositionAt(wxPoint(right0 + 1, y)), 10L);
+    EXPECT_EQ(view->PositionAt(wxPoint(right1, y)), 14L);
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin, y)), 10L) << "left of the line is its start";
+    EXPECT_EQ(view->PositionAt(wxPoint(centre0 + 1, TabviewLinesView::s_Margin + height + height / 2)), 5L);
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// The font dialog's size for the whole text is the window's, as it is the print's (the table's
+// lines measured in it); a size chosen for a part leaves the table's.
+TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/sized.txt";
+    std::ofstream(file) << "WWWW\nWWWW\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    auto chooseSize = [&](int points) {
+        wxTheApp->CallAfter([points] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                    dlg->GetAttributes().SetFontSize(points);
+                    dlg->EndModal(wxID_OK);
+                }
+        });
+        wxCommandEvent font(wxEVT_MENU, ID_FONT);
+        app.m_Frame->OnFont(font);
+    };
+    // How many rows of pixels the ink of columns `from` to `to` of line `line` takes.
+    auto inkRows = [&](long line, long from, long to) {
+        const wxSize size = view->GetClientSize();
+        wxBitmap picture(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(picture);
+            view->Draw(dc);
+        }
+        const wxImage image = picture.ConvertToImage();
+        const int height = view->Glyph().y;
+        const int x0 = TabviewLinesView::s_Margin + static_cast<int>(from * view->Advance()) + 1;
+        const int x1 = TabviewLinesView::s_Margin + static_cast<int>(to * view->Advance()) - 1;
+        int rows = 0;
+        for (int y = TabviewLinesView::s_Margin + static_cast<int>(line) * height;
+             y < std::min(size.y, TabviewLinesView::s_Margin + static_cast<int>(line + 1) * height); ++y) {
+            bool inked = false;
+            for (int x = x0; x < x1 && !inked; ++x)
+                inked = image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128;
+            rows += inked ? 1 : 0;
+        }
+        return rows;
+    };
+    view->Select(0, 0);
+    const int before = view->Glyph().y;
+    const int inkBefore = inkRows(0, 0, 4);
+    chooseSize(3 * wxNORMAL_FONT->GetPointSize());
+    EXPECT_GT(view->Glyph().y, 2 * before) << "the window kept its font";
+    EXPECT_GT(inkRows(0, 0, 4), 2 * inkBefore);
+    // Back to the first size; a size chosen for a part leaves the table's face and size.
+    chooseSize(wxNORMAL_FONT->GetPointSize());
+    EXPECT_EQ(view->Glyph().y, before);
+    EXPECT_EQ(inkRows(0, 0, 4), inkBefore);
+    view->Select(5, 7);
+    chooseSize(3 * wxNORMAL_FONT->GetPointSize());
+    EXPECT_EQ(view->Glyph().y, before) << "a part's size changed the table's";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
 {
     if (!std::getenv("DISPLAY"))

@@ -40,6 +40,7 @@
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
 #include "TabviewText.h"
+#include "TabviewTextPrintout.h"
 #include "PrintToFile.h"
 #include "ReferenceText.h"
 #include "ViewerTestHome.h"
@@ -113,7 +114,7 @@ void SaveShownPage(wxPrintPreviewBase* preview, const std::string& shot)
 Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string& shot)
 {
     auto buffer = std::make_unique<wxRichTextBuffer>(ctrl->GetBuffer());
-    wxRichTextPrintout* printout = app.m_Printing->CreatePrintout();
+    wxRichTextPrintout* printout = tabviewtest::TextPrintout(*app.m_Printing);
     printout->SetRichTextBuffer(buffer.get());
     wxPrintDialogData data(*app.m_Printing->GetPrintData());
     auto* preview = new wxPrintPreview(printout, nullptr, &data);
@@ -276,7 +277,7 @@ Ink PrintFirstPage(TabviewApp& app, wxRichTextCtrl* ctrl, bool landscape, wxPoin
         cairo_translate(static_cast<cairo_t*>(gc->GetNativeContext()), origin.x, origin.y);
         wxGCDC dc(gc);
         wxRichTextBuffer copy(ctrl->GetBuffer());
-        std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+        std::unique_ptr<wxRichTextPrintout> printout(tabviewtest::TextPrintout(*app.m_Printing));
         printout->SetRichTextBuffer(&copy);
         printout->SetDC(&dc);
         printout->SetPPIScreen(72, 72);
@@ -786,7 +787,7 @@ void OnSheets(wxRichTextPrintout& printout, const std::vector<int>& draw, std::v
 Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
 {
     Sheet sheet;
-    std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+    std::unique_ptr<wxRichTextPrintout> printout(tabviewtest::TextPrintout(*app.m_Printing));
     auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
     if (own == nullptr)
         return sheet;

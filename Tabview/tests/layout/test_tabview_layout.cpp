@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <filesystem>
 #include <fstream>
@@ -485,13 +486,16 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
 
 // The viewer started on the generator's test report, as the report program starts it, its
 // frame placed on the screen; false when it did not start.
-bool StartOnReport(const tabviewtest::ViewerHome& home)
+// What the viewer tells (its boxes answered by the script); null when it did not start or was
+// not placed.
+tabviewtest::CollectLog* StartOnReport(const tabviewtest::ViewerHome& home)
 {
-    if (tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
-                                  "-p" + home.data + "/", "-breport"}) == nullptr)
-        return false;
+    tabviewtest::CollectLog* log = tabviewtest::StartViewer(
+        {"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt", "-p" + home.data + "/", "-breport"});
+    if (log == nullptr)
+        return nullptr;
     Pump();
-    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame);
+    return tavrlayout::AwaitPlaced(wxGetApp().m_Frame) ? log : nullptr;
 }
 
 // The file choosers of Open and Save As, as the menu opens them, stand inside the screen's work
@@ -502,12 +506,31 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_TRUE(StartOnReport(home));
+    tabviewtest::CollectLog* log = StartOnReport(home);
+    ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     const wxRect area = WorkAreaOf(app.m_Frame);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
-    for (const int command : {wxID_OPEN, wxID_SAVEAS}) {
-        SCOPED_TRACE(command == wxID_OPEN ? "Open" : "Save As");
+    // The close of an edited report answered Yes names the file to save it in: the report
+    // just made is never saved over unasked.
+    bool closed = true;
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"Open", [&] {
+             wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+             app.m_Frame->GetEventHandler()->ProcessEvent(open);
+         }},
+        {"Save As", [&] {
+             wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+             app.m_Frame->GetEventHandler()->ProcessEvent(saveAs);
+         }},
+        {"Yes to the close's question", [&] {
+             app.m_Frame->GetLinesView()->Replace("x");
+             log->boxes.Answer(wxYES);
+             closed = app.m_Frame->Close();
+         }},
+    };
+    for (const auto& [what, ask] : asks) {
+        SCOPED_TRACE(what);
         struct Seen
         {
             std::optional<wxRect> rect;
@@ -536,8 +559,7 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
                 return G_SOURCE_CONTINUE;
             },
             &seen);
-        wxCommandEvent open(wxEVT_MENU, command);
-        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        ask();
         tavrlayout::PumpUntil([&seen] { return seen.answered; });
         g_source_remove(timer);
         Pump();
@@ -547,6 +569,11 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
                                       << " is not inside the work area " << area.x << "," << area.y << " "
                                       << area.width << "x" << area.height << where;
     }
+    // The chooser cancelled, the close was: the frame and the edit stay.
+    EXPECT_FALSE(closed);
+    ASSERT_NE(app.m_Frame->GetTable(), nullptr);
+    EXPECT_TRUE(app.m_Frame->GetTable()->IsModified());
+    log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
     Pump();
     app.OnExit();
@@ -641,7 +668,8 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    ASSERT_TRUE(StartOnReport(home));
+    tabviewtest::CollectLog* log = StartOnReport(home);
+    ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     TabviewDoc* doc = app.m_Frame->GetTable();
@@ -697,7 +725,11 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, doc->Lines().Chars()) == before; }))
         << "Backspace did not erase what was pasted" << where;
 
+    // Edited, the table is to be saved: the close asks, and No lets it go.
+    log->boxes.Clear();
+    log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
+    EXPECT_EQ(log->boxes.Count(), 1u) << "the close did not offer to save the edits" << where;
     Pump();
     app.OnExit();
     wxEntryCleanup();

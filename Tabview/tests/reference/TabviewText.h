@@ -1,4 +1,5 @@
-// The rich-text control of the view and the building of a loaded table into it.
+// The rich-text control the viewer once showed its tables in (the tests hold its own table to it)
+// and the building of a loaded table into it.
 //
 // A report of a year holds a few hundred thousand lines. The control measures every
 // paragraph it lays out with the toolkit's text layout, a fraction of a millisecond each,
