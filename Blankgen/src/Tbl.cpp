@@ -120,51 +120,74 @@ void InputFile::Close()
     m_HasBack = false;
 }
 
+Utf8Step::typStep Utf8Step::Feed(unsigned char b, char32_t& c)
+{
+    if (m_More == 0) {
+        if (b < 0x80) {
+            c = b;
+            return stepChar;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            m_More = 1;
+            m_Value = b & 0x1F;
+            m_Least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            m_More = 2;
+            m_Value = b & 0x0F;
+            m_Least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            m_More = 3;
+            m_Value = b & 0x07;
+            m_Least = 0x10000;
+        } else {
+            // A byte that begins no sequence costs only itself.
+            return stepBad;
+        }
+        return stepMore;
+    }
+    // What is no continuation byte begins the next character: a cut sequence must not
+    // swallow the "@" that ends its record.
+    if ((b & 0xC0) != 0x80) {
+        m_More = 0;
+        return stepBadBefore;
+    }
+    m_Value = m_Value << 6 | (b & 0x3F);
+    if (--m_More > 0)
+        return stepMore;
+    if (m_Value < m_Least || (m_Value >= 0xD800 && m_Value <= 0xDFFF) || m_Value > 0x10FFFF)
+        return stepBad;
+    c = m_Value;
+    return stepChar;
+}
+
 bool InputFile::Decode(wchar_t& c)
 {
     if (!m_File)
         return false;
     std::FILE* f = m_File.get();
-    const int b = std::fgetc(f);
-    if (b == EOF) {
-        NoteReadError();
-        return false;
-    }
-    int more;
-    uint32_t v;
-    if (b < 0x80) {
-        c = static_cast<wchar_t>(b);
-        return true;
-    } else if ((b & 0xE0) == 0xC0) {
-        more = 1;
-        v = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        more = 2;
-        v = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        more = 3;
-        v = b & 0x07;
-    } else {
-        // A byte that begins no sequence costs only itself: the reading goes on with the next
-        // byte, and whoever reads a record knows from BadBytes that this one is not whole.
-        return Replaced(c);
-    }
-    while (more-- > 0) {
-        const int k = std::fgetc(f);
-        if (k == EOF) {
+    // Whoever reads a record knows from BadBytes that a record with a bad sequence is not
+    // whole; the reading goes on after it.
+    Utf8Step step;
+    for (bool first = true;; first = false) {
+        const int b = std::fgetc(f);
+        if (b == EOF) {
             NoteReadError();
+            return first ? false : Replaced(c);
+        }
+        char32_t v = 0;
+        switch (step.Feed(static_cast<unsigned char>(b), v)) {
+        case Utf8Step::stepMore:
+            continue;
+        case Utf8Step::stepChar:
+            c = static_cast<wchar_t>(v);
+            return true;
+        case Utf8Step::stepBadBefore:
+            std::ungetc(b, f);
+            return Replaced(c);
+        case Utf8Step::stepBad:
             return Replaced(c);
         }
-        // What is no continuation byte begins the next character: a cut sequence must not
-        // swallow the "@" that ends its record.
-        if ((k & 0xC0) != 0x80) {
-            std::ungetc(k, f);
-            return Replaced(c);
-        }
-        v = v << 6 | (k & 0x3F);
     }
-    c = static_cast<wchar_t>(v);
-    return true;
 }
 
 bool InputFile::Replaced(wchar_t& c)
@@ -242,13 +265,39 @@ int InputFile::Descriptor() const { return m_File ? ::fileno(m_File.get()) : -1;
 void NumberScan::EndValue()
 {
     if (m_Digits > 0 && !m_Other) {
-        int& w = m_Widths[m_Field];
+        int& w = m_RecordWidths[m_Field];
         w = std::max(w, m_Digits);
     } else if (m_Other) {
-        m_NotNumbers.insert(m_Field);
+        m_RecordNotNumbers.insert(m_Field);
     }
     m_Digits = 0;
     m_Other = m_Blank = m_Ended = false;
+}
+
+void NumberScan::EndRecord()
+{
+    if (!m_Damaged) {
+        for (const auto& [field, width] : m_RecordWidths) {
+            int& w = m_Widths[field];
+            w = std::max(w, width);
+        }
+        m_NotNumbers.insert(m_RecordNotNumbers.begin(), m_RecordNotNumbers.end());
+    }
+    m_RecordWidths.clear();
+    m_RecordNotNumbers.clear();
+    m_Damaged = false;
+}
+
+void NumberScan::Check(unsigned char b)
+{
+    char32_t c;
+    Utf8Step::typStep step = m_Utf8.Feed(b, c);
+    if (step == Utf8Step::stepBadBefore) {
+        m_Damaged = true;
+        step = m_Utf8.Feed(b, c);
+    }
+    if (step == Utf8Step::stepBad)
+        m_Damaged = true;
 }
 
 void NumberScan::Text(char c)
@@ -270,14 +319,17 @@ void NumberScan::Text(char c)
 void NumberScan::Feed(std::string_view bytes)
 {
     for (size_t k = 0; k < bytes.size(); ++k) {
-        // A value known to be no number: on to what can end it (most of a table's bytes).
-        if (m_State == stText && (m_Other || m_Ended)) {
-            while (k < bytes.size() && bytes[k] != '$' && bytes[k] != '@' && bytes[k] != '\\' && bytes[k] != '\n')
+        // A value known to be no number: on to what can end it (most of a table's bytes); the
+        // bytes past ASCII are still looked at for damage.
+        if (m_State == stText && (m_Other || m_Ended) && !m_Utf8.Pending()) {
+            while (k < bytes.size() && bytes[k] != '$' && bytes[k] != '@' && bytes[k] != '\\' && bytes[k] != '\n' &&
+                   static_cast<unsigned char>(bytes[k]) < 0x80)
                 ++k;
             if (k == bytes.size())
                 break;
         }
         const char c = bytes[k];
+        Check(static_cast<unsigned char>(c));
         switch (m_State) {
         case stEscape:
             m_State = stText;
@@ -311,6 +363,7 @@ void NumberScan::Feed(std::string_view bytes)
             m_LineStart = false;
         } else if (c == '@') {
             EndValue();
+            EndRecord();
             m_Field = 0;
             m_LineStart = false;
         } else if (c == '\\') {
@@ -331,6 +384,10 @@ std::map<long, int> NumberScan::Widths()
         Text('$');
     }
     EndValue();
+    // Bytes after the last "@" are a record cut short (the run says so); a sequence cut by
+    // the end is a damaged one.
+    m_Damaged = m_Damaged || m_Utf8.Pending();
+    EndRecord();
     std::map<long, int> widths;
     for (const auto& [field, width] : m_Widths)
         if (m_NotNumbers.count(field) == 0)

@@ -28,6 +28,30 @@ struct FileCloser
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// UTF-8 taken apart one byte at a time, for the character reader and for the scan that reads
+// the records' bytes ahead. Only the shortest form of a scalar value is a character: an
+// overlong form ("\xc1\x80" would be an "@" ending its record mid-value), a surrogate or a
+// value past U+10FFFF is a bad sequence like a byte that begins none.
+class Utf8Step
+{
+public:
+    enum typStep {
+        stepMore,       // the byte is part of a sequence not yet whole
+        stepChar,       // the byte ends a character (given in c)
+        stepBad,        // the byte ends a bad sequence, or begins none
+        stepBadBefore,  // the sequence before was cut short; the byte is not taken (feed it again)
+    };
+    typStep Feed(unsigned char b, char32_t& c);
+    // Inside a sequence (the end of the bytes there cuts it short).
+    bool Pending() const { return m_More > 0; }
+    void Reset() { m_More = 0; }
+
+private:
+    int m_More = 0;
+    char32_t m_Value = 0;
+    char32_t m_Least = 0;
+};
+
 // Character reader for the data file, the start-parameter files and blanks.
 class InputFile
 {
@@ -47,7 +71,8 @@ public:
     // The system error number of a file that is there and cannot be read (also when a read
     // fails later); 0 otherwise.
     int OpenError() const { return m_Errno; }
-    // What a byte that begins no UTF-8 sequence, or a sequence cut short, is read as.
+    // What a byte that begins no UTF-8 sequence, a sequence cut short or one that is no
+    // character (Utf8Step) is read as.
     static constexpr wchar_t ReplacementChar = 0xFFFD;
     // How many such bytes or cut sequences have been read since the file was opened (each
     // read as one ReplacementChar).
@@ -127,7 +152,9 @@ public:
 
 private:
     void EndValue();
+    void EndRecord();
     void Text(char c);
+    void Check(unsigned char b);
 
     enum typState { stText, stMark, stEscape };
     typState m_State = stText;
@@ -139,6 +166,12 @@ private:
     bool m_Other = false;   // something that is not a digit
     bool m_Blank = false;   // a blank after what came so far
     bool m_Ended = false;   // a NUL ended the value
+    // The record being read counts once its "@" has come and it had no bad byte: the reader
+    // leaves a damaged record out of the table, so its values size no column.
+    Utf8Step m_Utf8;
+    bool m_Damaged = false;
+    std::map<long, int> m_RecordWidths;
+    std::set<long> m_RecordNotNumbers;
     std::map<long, int> m_Widths;
     std::set<long> m_NotNumbers;
 };

@@ -322,6 +322,9 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
         {"bad byte in the second record", "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n", 1, "aa  \n" + end + dropped + "1 (2)\n"},
         {"several, two of them in a row", "&1;H\n$1;\x80\n@\n$1;aa\n@\n$1;z\xfe\n@\n$1;\xf8z\n@\n$1;bb\n@\n", 1,
          "aa  \nbb  \n    \nend     \n" + dropped + "3 (1, 3-4)\n"},
+        {"overlong @ inside a value", "&1;H\n$1;z\xc1\x80z\n@\n$1;bb\n@\n", 1, "bb  \n" + end + dropped + "1 (1)\n"},
+        {"surrogate", "&1;H\n$1;aa\n@\n$1;z\xed\xa0\x80\n@\n", 1, "aa  \n" + end + dropped + "1 (2)\n"},
+        {"past U+10FFFF", "&1;H\n$1;aa\n@\n$1;z\xf7\xbf\xbf\xbf\n@\n", 1, "aa  \n" + end + dropped + "1 (2)\n"},
         {"sequence cut short by its record's @", "&1;H\n$1;z\xd0@\n$1;aa\n@\n", 1, "aa  \n" + end + dropped + "1 (1)\n"},
         {"cut UTF-8 sequence at the end", "&1;H\n$1;aa\n@\n$1;z\xd0", 1, "aa  \n" + damaged},
         {"last record without its @", "&1;H\n$1;aa\n@\n$1;zz\n", 1, "aa  \n" + damaged},
@@ -342,6 +345,34 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
             EXPECT_EQ(r.out, "");
         }
     }
+}
+
+// The number column is as wide as the numbers of the records the table shows: the damaged
+// records 100000 and 100001, left out, widen it no more.
+TEST_F(BlankgenCli, ADroppedRecordDoesNotWidenTheNumberColumn)
+{
+    std::string data = ReadBytes(Data + "/numbers.lbt");
+    for (const auto& [address, damaged] : {std::pair<std::string, std::string>{"Sadovaya 3", "Sadovaya\xff 3"},
+                                           {"Sadovaya 4", "Sadovaya\xed\xa0\x80 4"}}) {
+        const auto at = data.find(address);
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, address.size(), damaged);
+    }
+    Write("d.lbt", data);
+    const auto r = RunBlankgen({"-id.lbt", "-b" + Data + "/numbers", "-oout"}, m_Dir);
+    const std::string dropped = "Входной файл повреждён, пропущено записей:d.lbt - 2 (3-4)\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, dropped);
+    EXPECT_EQ(ReadBytes(Path("out")), "Lifts of Sadovaya     \n"
+                                      "Sum   of the rows below\n"
+                                      "------+--------------+------\n"
+                                      "  No  | Address      | Min\n"
+                                      "------+--------------+------\n"
+                                      "99998 | Sadovaya 1   |    15\n"
+                                      "99999 | Sadovaya 2   |   n/a\n"
+                                      "------+--------------+------\n"
+                                      "Each of them is one lift\n" +
+                                          dropped);
 }
 
 TEST_F(BlankgenCli, AnOutputThatCannotBeWrittenWholeLeavesTheOldOneAndFails)

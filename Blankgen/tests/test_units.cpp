@@ -193,6 +193,47 @@ TEST_F(BlankgenReader, InputFileDecoding)
     EXPECT_FALSE(none.Open(Utf8ToWide(Path("absent")).c_str()));
 }
 
+// Only the shortest form of a scalar value is a character: every other form is one bad
+// sequence, read as one replacement character and counted, and what follows it is read as
+// ever (an overlong "@" ends no record).
+TEST_F(BlankgenReader, SequencesThatAreNoCharacterAreBad)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::wstring want;
+        long bad;
+    } cases[] = {
+        {"overlong @ in two bytes", "a\xc1\x80" "b", L"a\xFFFD" L"b", 1},
+        {"overlong NUL in two bytes", "a\xc0\x80" "b", L"a\xFFFD" L"b", 1},
+        {"overlong in three bytes", "a\xe0\x81\x80" "b", L"a\xFFFD" L"b", 1},
+        {"overlong in four bytes", "a\xf0\x80\x81\x80" "b", L"a\xFFFD" L"b", 1},
+        {"the first surrogate", "a\xed\xa0\x80" "b", L"a\xFFFD" L"b", 1},
+        {"the last surrogate", "a\xed\xbf\xbf" "b", L"a\xFFFD" L"b", 1},
+        {"past U+10FFFF", "a\xf4\x90\x80\x80" "b", L"a\xFFFD" L"b", 1},
+        {"the largest four-byte form", "a\xf7\xbf\xbf\xbf" "b", L"a\xFFFD" L"b", 1},
+        {"an overlong form cut by the next character", "\xe0\x80@", L"\xFFFD@", 1},
+        // The edges that are characters.
+        {"U+0080", "\xc2\x80", L"\x0080", 0},
+        {"U+0800", "\xe0\xa0\x80", L"\x0800", 0},
+        {"U+D7FF and U+E000", "\xed\x9f\xbf\xee\x80\x80", L"\xD7FF\xE000", 0},
+        {"U+10000 and U+10FFFF", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+         std::wstring(1, wchar_t(0x10000)) + wchar_t(0x10FFFF), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("u.txt", c.bytes);
+        InputFile in;
+        ASSERT_TRUE(in.Open(Utf8ToWide(Path("u.txt")).c_str()));
+        std::wstring got;
+        for (wchar_t ch; in.Get(ch);)
+            got += ch;
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(in.BadBytes(), c.bad);
+    }
+}
+
 TEST(BlankgenDropped, TheMessageCountsEveryRecordAndListsTheFirstRanges)
 {
     EXPECT_EQ(Tbl::DroppedArg(L"d", {7}), L"d - 1 (7)");
@@ -521,6 +562,16 @@ TEST(BlankgenNumberScan, WidestWholeNumberOfEachField)
         {"a NUL ends the value", std::string("$1;12\0abc@", 10), {{1, 2}}},
         {"empty values", "$1;$2;@", {}},
         {"characters past ASCII", "$1;\xd0\x9d\xd0\xb5\xd1\x82@", {}},
+        // The reader leaves a record with a bad byte out of the table: it sizes no column and
+        // makes no field a text field.
+        {"a damaged record's number", "$1;99@\n$1;123456\xff@\n$1;7@", {{1, 2}}},
+        {"a damaged record's text", "$1;99@\n$1;n/a\xff@\n", {{1, 2}}},
+        {"a bad byte in a value known to be no number", "$1;99@\n$2;abc\xfe$1;12345@", {{1, 2}}},
+        {"a sequence cut by its record's @", "$1;99@\n$1;123456\xd0@\n", {{1, 2}}},
+        {"an overlong @", "$1;99@\n$1;1\xc1\x80" "23456@\n", {{1, 2}}},
+        {"a surrogate", "$1;99@\n$2;\xed\xa0\x80$1;123456@\n", {{1, 2}}},
+        {"a sequence cut by the end", "$1;99@\n$1;123456\xe2\x82", {{1, 2}}},
+        {"the record after a damaged one counts", "$1;n\xff@\n$1;123@", {{1, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

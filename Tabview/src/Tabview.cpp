@@ -89,14 +89,14 @@ bool TabviewApp::Convert(std::string output, std::string blank)
     // stops the generator, which cleans up after itself, before the viewer goes on.
     TabviewProgress progress(m_Frame, wxString::FromUTF8(s_Making), true);
     std::string report;
-    const bool made = RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); });
+    const Made made = RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); });
     // The marks follow the tables the generator put in place of what they named.
     ReportFiles().Update();
-    if (made)
-        return true;
+    // A table without the data file's damaged records is the rest of the report: the user
+    // learns which records are missing before it is shown.
     if (!report.empty())
-        m_Boxes.Show(wxString::FromUTF8(report), wxICON_ERROR, "Tabview");
-    return false;
+        m_Boxes.Show(wxString::FromUTF8(report), made == Made::Not ? wxICON_ERROR : wxICON_WARNING, "Tabview");
+    return made != Made::Not;
 }
 
 const char* const TabviewApp::s_Making = "Формирование таблицы отчёта...";

@@ -326,10 +326,43 @@ std::string TabviewSettings::FailureText(const std::vector<std::string>& argv, c
     return text;
 }
 
-bool TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank, std::string& report,
-                                  const std::function<bool()>& waiting) const
+namespace {
+
+// What the generator says under a table from which it left damaged records out: the last
+// thing it says on such a run (a write of the table that fails after it is said after it).
+const char* const s_RecordsDropped = "Входной файл повреждён, пропущено записей:";
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+TabviewSettings::Made TabviewSettings::RunMade(int status, const std::string& said)
+{
+    if (status == 0)
+        return Made::Whole;
+    if (status != 1)
+        return Made::Not;
+    const std::string text = Trimmed(said);
+    const auto eol = text.rfind('\n');
+    const std::string last = eol == std::string::npos ? text : text.substr(eol + 1);
+    return last.rfind(s_RecordsDropped, 0) == 0 ? Made::WithoutDamagedRecords : Made::Not;
+}
+
+std::string TabviewSettings::RecordsLeftOutText(const std::string& said)
+{
+    return "В таблицу отчёта не вошли повреждённые записи входного файла\n" + Trimmed(said);
+}
+
+TabviewSettings::Made TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank,
+                                                   std::string& report, const std::function<bool()>& waiting) const
 {
     const auto argv = BlankgenArgs(output, blank);
+    report.clear();
     TabviewChild child;
     if (child.Start(argv, true)) {
         while (!child.Wait(50))
@@ -337,14 +370,16 @@ bool TabviewSettings::RunBlankgen(const std::string& output, const std::string& 
                 // Given up (the user's Cancel, the viewer's end): the generator ends, and
                 // cleans up, before the viewer goes on.
                 child.Stop();
-                report.clear();
-                return false;
+                return Made::Not;
             }
-        if (child.Succeeded())
-            return true;
     }
-    report = FailureText(argv, LocaleToUtf8(child.Said()));
-    return false;
+    const std::string said = LocaleToUtf8(child.Said());
+    const Made made = RunMade(child.ExitStatus(), said);
+    if (made == Made::WithoutDamagedRecords)
+        report = RecordsLeftOutText(said);
+    else if (made == Made::Not)
+        report = FailureText(argv, said);
+    return made;
 }
 
 bool TabviewSettings::OpensOutput(bool converted) const

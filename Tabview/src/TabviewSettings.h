@@ -37,6 +37,8 @@ public:
     pid_t Pid() const { return m_Pid; }
     // Ended with status 0.
     bool Succeeded() const { return m_Ended && WIFEXITED(m_Status) && WEXITSTATUS(m_Status) == 0; }
+    // The status it exited with; -1 while it runs, when it did not start or a signal ended it.
+    int ExitStatus() const { return m_Ended && WIFEXITED(m_Status) ? WEXITSTATUS(m_Status) : -1; }
     const std::string& Said() const { return m_Said; }
 
 private:
@@ -85,13 +87,28 @@ public:
     // The text reported when a run fails; what the generator said about it follows on a
     // line of its own.
     static std::string FailureText(const std::vector<std::string>& argv, const std::string& said = "");
-    // One Blankgen run; on failure `report` receives the failure text. `waiting`, while the
-    // run lasts, is called now and then (the window answers there); its false stops the run,
-    // which then fails with no report.
-    bool RunBlankgen(const std::string& output, const std::string& blank, std::string& report,
+    // What a Blankgen run left.
+    enum class Made {
+        Whole,
+        // The table is there but for the data file's damaged records, which the generator
+        // left out and named (its status is 1 for this as for a failure).
+        WithoutDamagedRecords,
+        // No table, or one cut short (a damaged end of the data, a signal, a failed write).
+        Not,
+    };
+    // The case of a run from its exit status (-1: it did not exit) and what it said (UTF-8).
+    static Made RunMade(int status, const std::string& said);
+    // What the user is told of a table made without the records the generator named.
+    static std::string RecordsLeftOutText(const std::string& said);
+    // One Blankgen run; `report` receives the failure text, or what the user is told of the
+    // records left out, and is empty otherwise. `waiting`, while the run lasts, is called now
+    // and then (the window answers there); its false stops the run, which then fails with no
+    // report.
+    Made RunBlankgen(const std::string& output, const std::string& blank, std::string& report,
                      const std::function<bool()>& waiting = {}) const;
     // Whether start-up opens the output file: only one the generator has just written
-    // whole (an older or partial file of that name is no report of this run).
+    // (whole, or without the damaged records it named); an older or partial file of that
+    // name is no report of this run.
     bool OpensOutput(bool converted) const;
 
     // Writes a document through `write`, whole or not at all (the old file stays on any

@@ -110,23 +110,86 @@ TEST_F(TabviewTemp, BlankgenRunThroughSearchPath)
     TabviewSettings s;
     s.ParseArgs({"-i" + m_Dir + "/a b.lbt", "-pp", "-bF"});
     std::string report;
+    using Made = TabviewSettings::Made;
     StubBlankgen(0);
-    EXPECT_TRUE(s.RunBlankgen("o u t", "F", report));
+    EXPECT_EQ(s.RunBlankgen("o u t", "F", report), Made::Whole);
+    EXPECT_EQ(report, "");
     // A path with a blank reaches the program as one argument.
     EXPECT_EQ(Args(), "-oo u t\n-i" + m_Dir + "/a b.lbt\n-pp\n-bF\n");
 
     StubBlankgen(1);
-    EXPECT_FALSE(s.RunBlankgen("o", "F", report));
+    EXPECT_EQ(s.RunBlankgen("o", "F", report), Made::Not);
     EXPECT_EQ(report, "Ошибка при формировании печатной формы Blankgen -oo -i" + m_Dir + "/a b.lbt -pp -bF");
 
     // What the generator says about its failure is told with it, on a line of its own.
     StubBlankgen(1, "Входной файл повреждён, его незавершённая часть пропущена:d.lbt\\n");
-    EXPECT_FALSE(s.RunBlankgen("o", "F", report));
+    EXPECT_EQ(s.RunBlankgen("o", "F", report), Made::Not);
     EXPECT_EQ(report, "Ошибка при формировании печатной формы Blankgen -oo -i" + m_Dir +
                           "/a b.lbt -pp -bF\nВходной файл повреждён, его незавершённая часть пропущена:d.lbt");
 
     setenv("PATH", m_Dir.c_str(), 1);  // not installed
     EXPECT_FALSE(RunProgramWait({"Blankgen"}));
+}
+
+// The generator's status is 1 for a table it made without the data file's damaged records
+// as for one it could not make: what it said last tells them apart.
+TEST(TabviewRuns, ATableWithoutDamagedRecordsIsMadeAndOneCutShortIsNot)
+{
+    using Made = TabviewSettings::Made;
+    const std::string dropped = "Входной файл повреждён, пропущено записей:/r/d.lbt - 3 (1, 3-4)\n";
+    const struct
+    {
+        const char* what;
+        int status;
+        std::string said;
+        Made want;
+    } cases[] = {
+        {"whole", 0, "", Made::Whole},
+        {"whole, with a message that does not stop the run", 0, "Неверное число строк в блоке повторения\n",
+         Made::Whole},
+        {"records left out", 1, dropped, Made::WithoutDamagedRecords},
+        {"records left out, after other messages", 1, "Неверное число строк в блоке повторения\n" + dropped,
+         Made::WithoutDamagedRecords},
+        {"records left out, said without a line end", 1, dropped.substr(0, dropped.size() - 1),
+         Made::WithoutDamagedRecords},
+        {"the table could not be written after", 1, dropped + "Ошибка записи выходного файла:/r/o - на диске нет места\n",
+         Made::Not},
+        {"the data cut short", 1, "Входной файл повреждён, его незавершённая часть пропущена:/r/d.lbt\n", Made::Not},
+        {"a failure that says nothing", 1, "", Made::Not},
+        {"the text only inside a line", 1, "Не найден входной файл:" + dropped, Made::Not},
+        {"another status", 2, dropped, Made::Not},
+        {"ended by a signal or not started", -1, dropped, Made::Not},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TabviewSettings::RunMade(c.status, c.said), c.want) << c.what;
+    EXPECT_EQ(TabviewSettings::RecordsLeftOutText(dropped),
+              "В таблицу отчёта не вошли повреждённые записи входного файла\n" + dropped.substr(0, dropped.size() - 1));
+}
+
+// The form generator of this build on a data file with one damaged record: the table of the
+// other records is made and opened, and the user is told which record is missing.
+TEST_F(TabviewTemp, ATableWithoutADamagedRecordIsOpenedAndTheRecordNamed)
+{
+    setenv("PATH", (std::string(TAVR_BINARY_DIR) + "/Blankgen:" + m_Path).c_str(), 1);
+    const std::string data = m_Dir + "/d.lbt";
+    std::ofstream(m_Dir + "/b.1") << "$1 ?\n$1 ?\n$1 ?\n";
+    std::ofstream(data) << "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n$1;bb\n@\n";
+    TabviewSettings s;
+    s.ParseArgs({"-o" + m_Dir + "/r.txt", "-i" + data, "-p" + m_Dir + "/", "-bb", "-d"});
+    std::string report;
+    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::WithoutDamagedRecords);
+    const std::string said = "Входной файл повреждён, пропущено записей:" + data + " - 1 (2)";
+    EXPECT_EQ(report, "В таблицу отчёта не вошли повреждённые записи входного файла\n" + said);
+    EXPECT_TRUE(s.OpensOutput(true));
+    std::ifstream in(s.m_OutFile);
+    std::stringstream table;
+    table << in.rdbuf();
+    EXPECT_EQ(table.str(), "aa  \nbb  \n    \n" + said + "\n");
+
+    // The end of the data inside a record: no table of this run.
+    std::ofstream(data) << "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n$1;bb";
+    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::Not);
+    EXPECT_NE(report.find("Ошибка при формировании печатной формы Blankgen"), std::string::npos) << report;
 }
 
 TEST_F(TabviewTemp, OnlyAReportTheGeneratorMadeWholeIsOpened)

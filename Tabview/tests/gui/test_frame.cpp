@@ -227,6 +227,46 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     wxEntryCleanup();
 }
 
+// The generator leaves a damaged record out of the table and names it: the viewer tells the
+// user which record is missing, with what the generator said, and shows the other records;
+// -d removes the table and the data file at the exit as for a whole one.
+TEST(TabviewGui, ATableWithoutADamagedRecordIsShownAndTheRecordNamed)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    std::string bytes = ReadAll(home.data + "/report.lbt");
+    const auto at = bytes.find("fault");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 5, "fa\xffult");
+    const std::string data = home.dir + "/damaged.lbt";
+    std::ofstream(data) << bytes;
+
+    CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + data, "-p" + home.data + "/", "-breport", "-d"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+
+    const std::string said = "Входной файл повреждён, пропущено записей:" + data + " - 1 (2)";
+    ASSERT_NE(app.m_DocManager->GetCurrentDocument(), nullptr);
+    const std::string shown = Shown(app);
+    EXPECT_EQ(shown.rfind("Company: Acme Ltd", 0), 0u) << shown;
+    EXPECT_NE(shown.find("Lift 1 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Lift 3 "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Lift number"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(said), std::string::npos) << shown;
+    ASSERT_EQ(log->boxes.Count(), 1u);
+    const TavrMessageBoxCall box = log->boxes.Calls()[0];
+    EXPECT_EQ(box.text, wxString::FromUTF8("В таблицу отчёта не вошли повреждённые записи входного файла\n" + said));
+    EXPECT_EQ(box.caption, "Tabview");
+    EXPECT_TRUE(box.style & wxICON_WARNING);
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    EXPECT_FALSE(std::filesystem::exists(home.out));
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
 // The viewer started as the report program starts it on appendix 1 of `records` records.
 CollectLog* StartOnAppendix1(const tabviewtest::ViewerHome& home, int records)
 {
