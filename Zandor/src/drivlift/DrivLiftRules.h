@@ -5,13 +5,15 @@
 // directly.
 #pragma once
 
+#include "common/JournalMessages.h"
 #include "text/DBString.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-class CDrivLiftRules
+// The journal's message numbers it writes are CJournalMes's, which the session reads too.
+class CDrivLiftRules : public CJournalMes
 {
 public:
     // Dialog results.
@@ -20,22 +22,6 @@ public:
     static constexpr int s_IdDeferred = 5106;
     static constexpr int s_IdCleared = 5111;
 
-    // Messages of the journal's catalogue that the dialog writes.
-    enum typMes : int
-    {
-        mesGgsLift = 12,
-        mesGgsMP = 13,
-        mesGgsOff = 14,
-        mesOtl = 15,
-        mesCleanErr = 16,
-        mesDriv = 17,
-        mesOnLU = 18,
-        mesOffLU = 19,
-        mesGradOff = 36,
-        mesOutOn = 39,
-        mesOutOff = 40,
-        mesOperMsg = 44,
-    };
 
     // Intercom points.
     static constexpr int s_PointMR = 0;

@@ -188,19 +188,19 @@ void CFrameHostCore::ReSetIcon(CLift* lift)
 
 void CFrameHostCore::AddItem()
 {
-    if (ZandorFrame* f = m_Console.Frame())
+    if (IConsoleFrame* f = m_Console.Frame())
         f->AddItem();
 }
 
 CLift* CFrameHostCore::CurLift()
 {
-    ZandorFrame* f = m_Console.Frame();
+    IConsoleFrame* f = m_Console.Frame();
     return f != nullptr && m_Core.Mode == 2 ? f->CurLift() : nullptr;
 }
 
 void CFrameHostCore::SetCurLift(CLift* lift)
 {
-    if (ZandorFrame* f = m_Console.Frame())
+    if (IConsoleFrame* f = m_Console.Frame())
         f->SetCurLift(lift);
 }
 

@@ -6,6 +6,7 @@
 // IFrameHost; its rules live in FrameRules.h, EventPump.h and LocalPassw.h.
 #pragma once
 
+#include "session/ConsoleFrame.h"
 #include "FrameHost.h"
 #include "frame/FrameRules.h"
 
@@ -29,7 +30,7 @@ class Thread;
 class wxSplitterWindow;
 class wxStaticText;
 
-class ZandorFrame : public wxFrame
+class ZandorFrame : public wxFrame, public IConsoleFrame
 {
 public:
     // The structure holds edits not yet saved (the tool states' answer, walked only when an
@@ -62,16 +63,17 @@ public:
 
     // ---- forwarding from the application (nothing without the window)
     void ReDraw();
-    void SetCurLift(CLift* lift);
-    void ReSetIcon(CLift* lift);
+    wxWindow* Window() override { return this; }
+    void SetCurLift(CLift* lift) override;
+    void ReSetIcon(CLift* lift) override;
     void ReInsertDoc();
-    CLift* CurLift();
-    void DrawBookMark(bool flag);
+    CLift* CurLift() override;
+    void DrawBookMark(bool flag) override;
     // The status view renews the frame's title.
-    void StatusSetTitle();
-    void AddItem();
-    void ExpandTree(wxTreeItemId item);
-    void CollapseTree(wxTreeItemId item);
+    void StatusSetTitle() override;
+    void AddItem() override;
+    void ExpandTree(wxTreeItemId item) override;
+    void CollapseTree(wxTreeItemId item) override;
     void BlinkFocus();
 
     // ---- the structure tree (FrameTree.cpp)

@@ -1,12 +1,12 @@
 #include "session/ConsoleCore.h"
-#include "drivlift/DrivLiftRules.h"
 
 #include "disp/ConnectCFG.h"
 #include "ZandorPaths.h"
 #include "disp/BulkTCP.h"
-#include "frame/ZandorFrame.h"
 #include "lift/LiftDialogs.h"
+#include "session/ConsoleFrame.h"
 #include "session/ConsoleRelay.h"
+#include "common/JournalMessages.h"
 #include "common/HeapTrim.h"
 #include "session/JournalHandOver.h"
 
@@ -557,13 +557,13 @@ void CConsoleCore::AfterConnect()
 
 // ------------------------------------------------------------------ the main frame
 
-void CConsoleCore::SetFrameLink(std::function<ZandorFrame*()> frame, std::function<void()> createFrame)
+void CConsoleCore::SetFrameLink(std::function<IConsoleFrame*()> frame, std::function<void()> createFrame)
 {
     m_Frame = std::move(frame);
     m_CreateFrame = std::move(createFrame);
 }
 
-ZandorFrame* CConsoleCore::Frame() const
+IConsoleFrame* CConsoleCore::Frame() const
 {
     return m_Frame ? m_Frame() : nullptr;
 }
@@ -622,7 +622,7 @@ void CConsoleCore::DialDrivLift(CLift* lift)
     if (lift == nullptr || !m_Services.BeginDrivLift(lift))
         return;
     m_Warn.Remove(lift, false);
-    const int result = CLiftDialogs::Get().DrivLift(Frame(), *lift);
+    const int result = CLiftDialogs::Get().DrivLift(Frame() != nullptr ? Frame()->Window() : nullptr, *lift);
     m_Services.EndDrivLift();
     const bool deferred = result == s_DialDeferred;
     m_Warn.Remove(lift, deferred);
@@ -633,13 +633,13 @@ void CConsoleCore::DialDrivLift(CLift* lift)
 
 void CConsoleCore::ReSetIcon(CLift* lift)
 {
-    if (ZandorFrame* f = Frame())
+    if (IConsoleFrame* f = Frame())
         f->ReSetIcon(lift);
 }
 
 void CConsoleCore::DrawBookMark(bool flag)
 {
-    if (ZandorFrame* f = Frame())
+    if (IConsoleFrame* f = Frame())
         f->DrawBookMark(flag);
 }
 
@@ -656,19 +656,19 @@ void CConsoleCore::QueueCreateFrame()
 
 void CConsoleCore::StatusSetTitle()
 {
-    if (ZandorFrame* f = Frame())
+    if (IConsoleFrame* f = Frame())
         f->StatusSetTitle();
 }
 
 void CConsoleCore::ExpandTree(void* item)
 {
-    if (ZandorFrame* f = Frame())
+    if (IConsoleFrame* f = Frame())
         f->ExpandTree(wxTreeItemId(item));
 }
 
 void CConsoleCore::CollapseTree(void* item)
 {
-    if (ZandorFrame* f = Frame())
+    if (IConsoleFrame* f = Frame())
         f->CollapseTree(wxTreeItemId(item));
 }
 
@@ -940,8 +940,8 @@ bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const DB
 
 bool CConsoleCore::IsTalkRecord(int numMes)
 {
-    return numMes == CDrivLiftRules::mesGgsLift || numMes == CDrivLiftRules::mesGgsMP ||
-           numMes == CDrivLiftRules::mesGgsOff;
+    return numMes == CJournalMes::mesGgsLift || numMes == CJournalMes::mesGgsMP ||
+           numMes == CJournalMes::mesGgsOff;
 }
 
 bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const CSostDev& state)

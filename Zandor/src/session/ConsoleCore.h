@@ -45,7 +45,7 @@ struct RestartPlan
 };
 
 class CConsoleRelay;
-class ZandorFrame;
+class IConsoleFrame;
 typedef struct ssl_ctx_st SSL_CTX;
 
 class CConsoleCore : public IConsoleConnector, public ISessionHost, public CModelHost
@@ -83,8 +83,8 @@ public:
     // The main frame that exists now (null between frames) and the queued rebuild of the
     // frame, given by the application once its windows exist. Until then the model's
     // redraws reach nothing and no rebuild is asked for.
-    void SetFrameLink(std::function<ZandorFrame*()> frame, std::function<void()> createFrame);
-    ZandorFrame* Frame() const;
+    void SetFrameLink(std::function<IConsoleFrame*()> frame, std::function<void()> createFrame);
+    IConsoleFrame* Frame() const;
     // While the windows run, the model is theirs: work on it that arises on another thread
     // (the status document of a refresh) goes to the window thread through `post`. Empty:
     // no windows, and such work is done where it arises, under the model's lock. Clearing
@@ -268,7 +268,7 @@ private:
     // shared for the time it is inside the object; SetVoice holds it alone.
     std::shared_mutex m_VoiceMutex;
     ISessionVoice* m_Voice = nullptr;
-    std::function<ZandorFrame*()> m_Frame;
+    std::function<IConsoleFrame*()> m_Frame;
     std::function<void()> m_CreateFrame;
     std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> m_SslContext{nullptr, nullptr};
     std::mutex m_PostMutex;
