@@ -90,8 +90,9 @@ bool TabviewApp::Convert(std::string output, std::string blank)
     TabviewProgress progress(m_Frame, wxString::FromUTF8(s_Making), true);
     std::string report;
     const bool made = RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); });
-    // The marks follow the tables the generator put in place of what they named.
-    ReportFiles().Update();
+    // The mark follows the table the generator put in place of what it named: until then a
+    // mark of a table still to be made names no file.
+    ReportFiles().Update(output);
     if (made)
         return true;
     if (!report.empty())

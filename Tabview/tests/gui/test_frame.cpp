@@ -860,11 +860,14 @@ TEST(TabviewGui, AKilledViewersFilesGoAtTheNextStartAndALiveOnesStay)
     ASSERT_NE(killed->Stop(SIGKILL, 10000), -1);
     const std::set<std::string> all{"kept.txt", "live.lbt", "live.txt", "killed.lbt", "killed.txt"};
     EXPECT_EQ(names(), all) << "the kill leaves its files";
+    // A table the killed viewer had still to make (its top part) is someone else's once made
+    // there: its mark named no file, and the next start removed whatever had the name since.
+    std::ofstream(tmp + "/killed_toptxt") << "my kept table";
 
     // The next start, whatever it opens.
     tavrtest::PeerProcess next(viewerPath, {}, {"HOME=" + home.dir});
     ASSERT_TRUE(next.Started());
-    const std::set<std::string> after{"kept.txt", "live.lbt", "live.txt"};
+    const std::set<std::string> after{"kept.txt", "killed_toptxt", "live.lbt", "live.txt"};
     for (int i = 0; i < 600 && names() != after; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(names(), after);
@@ -875,7 +878,8 @@ TEST(TabviewGui, AKilledViewersFilesGoAtTheNextStartAndALiveOnesStay)
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(tmp))
         left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.txt", "killed_toptxt"}));
 }
 
 // Every command of the menus has its key, shown beside it (Save As, the preview and the page
