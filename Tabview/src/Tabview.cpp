@@ -73,6 +73,12 @@ void TabviewApp::DropReportFiles()
     ReportFiles().Release();
 }
 
+void TabviewApp::ReportFileSaved(const std::string& path)
+{
+    // A save renames a new file in: the mark names it, or a killed viewer's table would stay.
+    ReportFiles().Update(path);
+}
+
 TabviewApp::~TabviewApp()
 {
     delete m_DocManager;

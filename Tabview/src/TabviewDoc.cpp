@@ -149,12 +149,18 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
     return true;
 }
 
+bool TabviewDoc::Saved(const std::string& path)
+{
+    wxGetApp().ReportFileSaved(path);
+    return true;
+}
+
 bool TabviewDoc::OnSaveDocument(const wxString& filename)
 {
     const std::string path = FileName(filename);
     const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { return SaveObj(out); });
     if (error == 0)
-        return true;
+        return Saved(path);
     // A save the user cancelled leaves the file as it was, and the document modified.
     if (error == TabviewSettings::s_Stopped)
         return false;
