@@ -73,6 +73,12 @@ void TabviewApp::DropReportFiles()
     ReportFiles().Release();
 }
 
+void TabviewApp::ReportFileSaved(const std::string& path)
+{
+    // A save renames a new file in: the mark names it, or a killed viewer's table would stay.
+    ReportFiles().Update(path);
+}
+
 TabviewApp::~TabviewApp()
 {
     delete m_DocManager;
@@ -90,8 +96,9 @@ bool TabviewApp::Convert(std::string output, std::string blank)
     TabviewProgress progress(m_Frame, wxString::FromUTF8(s_Making), true);
     std::string report;
     const Made made = RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); });
-    // The marks follow the tables the generator put in place of what they named.
-    ReportFiles().Update();
+    // The mark follows the table the generator put in place of what it named: until then a
+    // mark of a table still to be made names no file.
+    ReportFiles().Update(output);
     // A table without the data file's damaged records is the rest of the report: the user
     // learns which records are missing before it is shown.
     if (!report.empty())

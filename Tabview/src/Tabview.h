@@ -42,6 +42,9 @@ public:
     void TakeReportFiles();
     // The report files this run owns go (-d), and their marks with them.
     void DropReportFiles();
+    // After a save of the file at `path`: when it is one of the report files this run owns,
+    // its mark names the file saved.
+    void ReportFileSaved(const std::string& path);
 
     TabviewFrame* m_Frame = nullptr;
     wxDocManager* m_DocManager = nullptr;

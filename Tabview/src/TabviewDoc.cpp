@@ -156,6 +156,12 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
     return true;
 }
 
+bool TabviewDoc::Saved(const std::string& path)
+{
+    wxGetApp().ReportFileSaved(path);
+    return true;
+}
+
 bool TabviewDoc::OnSaveDocument(const wxString& filename)
 {
     const std::string path = FileName(filename);
@@ -164,7 +170,7 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
         // What is shown is what the file holds now.
         Modify(false);
         SetDocumentSaved(true);
-        return true;
+        return Saved(path);
     }
     // A save the user cancelled leaves the file as it was, and the document modified.
     if (error == TabviewSettings::s_Stopped)

@@ -51,6 +51,10 @@ public:
     static std::function<bool(long long done, long long total)> s_SaveProgress;
 
 private:
+    // What follows a save that went well (true): the marks of the report files the viewer owns
+    // name the file saved.
+    bool Saved(const std::string& path);
+
     TabviewLines m_Lines;
     TabviewLinesStyles m_Styles{m_Lines};
 

@@ -900,11 +900,14 @@ TEST(TabviewGui, AKilledViewersFilesGoAtTheNextStartAndALiveOnesStay)
     ASSERT_NE(killed->Stop(SIGKILL, 10000), -1);
     const std::set<std::string> all{"kept.txt", "live.lbt", "live.txt", "killed.lbt", "killed.txt"};
     EXPECT_EQ(names(), all) << "the kill leaves its files";
+    // A table the killed viewer had still to make (its top part) is someone else's once made
+    // there: its mark named no file, and the next start removed whatever had the name since.
+    std::ofstream(tmp + "/killed_toptxt") << "my kept table";
 
     // The next start, whatever it opens.
     tavrtest::PeerProcess next(viewerPath, {}, {"HOME=" + home.dir});
     ASSERT_TRUE(next.Started());
-    const std::set<std::string> after{"kept.txt", "live.lbt", "live.txt"};
+    const std::set<std::string> after{"kept.txt", "killed_toptxt", "live.lbt", "live.txt"};
     for (int i = 0; i < 600 && names() != after; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(names(), after);
@@ -915,7 +918,76 @@ TEST(TabviewGui, AKilledViewersFilesGoAtTheNextStartAndALiveOnesStay)
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(tmp))
         left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.txt", "killed_toptxt"}));
+}
+
+// A -d table saved in the viewer is a new file (the writer renames it in): a viewer killed
+// after the save left it for good, its mark naming the file the save replaced. The next
+// start removes it with the data file, and nothing of a live viewer's nor any other file.
+// The viewer that saves is this test's own program, run again to do the saving part alone.
+TEST(TabviewGui, AKilledViewersSavedTableGoesAtTheNextStart)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    if (const char* folder = std::getenv("TAVR_TABVIEW_SAVE_THEN_WAIT")) {
+        const std::string tmp = folder;
+        ASSERT_NE(Start({"Tabview", "-o" + tmp + "/saved.txt", "-i" + tmp + "/saved.lbt",
+                         "-p" + std::string(TAVR_SOURCE_DIR) + "/Blankgen/tests/data/", "-breport", "-d"}),
+                  nullptr);
+        TabviewApp& app = wxGetApp();
+        auto* doc = dynamic_cast<TabviewDoc*>(app.m_DocManager->GetCurrentDocument());
+        ASSERT_NE(doc, nullptr);
+        app.m_Frame->GetLinesView()->Select(0, 7);
+        wxCommandEvent bold(wxEVT_MENU, ID_BOLD);
+        app.m_Frame->OnBold(bold);
+        ASSERT_TRUE(doc->OnSaveDocument(doc->GetFilename()));
+        std::ofstream(tmp + "/../../saved") << "saved";
+        for (;;)
+            ::pause();
+    }
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string tmp = home.dir + "/TAVR/.tmp";
+    std::filesystem::create_directories(tmp);
+    auto names = [&] {
+        std::set<std::string> plain;
+        for (const auto& e : std::filesystem::directory_iterator(tmp))
+            plain.insert(e.path().filename().string().find(".tavr-own~") == std::string::npos
+                             ? e.path().filename().string()
+                             : e.path().filename().string().substr(0, e.path().filename().string().find(".tavr-own~")) + " mark");
+        return plain;
+    };
+    std::ofstream(tmp + "/kept.txt") << "the user's own";
+    const std::string viewerPath = std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview";
+    std::filesystem::copy_file(home.data + "/report.lbt", tmp + "/live.lbt");
+    tavrtest::PeerProcess live(viewerPath,
+                               {"-o" + tmp + "/live.txt", "-i" + tmp + "/live.lbt", "-p" + home.data + "/", "-breport", "-d"});
+    ASSERT_TRUE(WaitShown(live.Pid(), "live.txt - Tabview")) << "the live viewer did not show its report";
+    const std::set<std::string> liveOnes = names();
+
+    std::filesystem::copy_file(home.data + "/report.lbt", tmp + "/saved.lbt");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    tavrtest::PeerProcess saver("/proc/self/exe",
+                                {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                                {"TAVR_TABVIEW_SAVE_THEN_WAIT=" + tmp});
+    ASSERT_TRUE(saver.Started());
+    for (int i = 0; i < 1200 && !std::filesystem::exists(home.dir + "/saved") && ::waitpid(saver.Pid(), nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(home.dir + "/saved")) << "the viewer did not save";
+    EXPECT_NE(ReadAll(tmp + "/saved.txt").find("{{"), std::string::npos) << "the save wrote the bold word";
+    ASSERT_NE(saver.Stop(SIGKILL, 10000), -1);
+    EXPECT_TRUE(names().count("saved.txt")) << "the kill leaves the saved table";
+
+    // The next start, whatever it opens.
+    tavrtest::PeerProcess next(viewerPath, {});
+    ASSERT_TRUE(next.Started());
+    for (int i = 0; i < 600 && names() != liveOnes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(names(), liveOnes);
+    EXPECT_NE(next.Stop(SIGTERM, 10000), -1);
+    EXPECT_NE(live.Stop(SIGTERM, 10000), -1);
+    EXPECT_EQ(names(), std::set<std::string>{"kept.txt"});
 }
 
 // Every command of the menus has its key, shown beside it (Save As, the preview and the page

@@ -45,9 +45,8 @@ bool COwnedFiles::Own(const std::string& path)
 {
     Mark m;
     m.path = path;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    m.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string dir;
+    Split(path, dir, m.name);
     if (!m.name.empty() && m.name != "." && m.name != "..") {
         m.folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
@@ -77,10 +76,18 @@ bool COwnedFiles::Own(const std::string& path)
     return false;
 }
 
+void COwnedFiles::Split(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void COwnedFiles::Write(const Mark& m)
 {
-    // The file's device and inode, or "-" while it is not there (a mark of "-" stands for
-    // whatever plain file of the user's has the name). An empty mark is one still being made.
+    // The file's device and inode, or "-" while it is not there (a mark of "-" stands for no
+    // file: what has the name later was not made by its owner). An empty mark is one still
+    // being made.
     std::string text = "-\n";
     struct stat st{};
     if (::fstatat(m.folder, m.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
@@ -101,6 +108,23 @@ void COwnedFiles::Update()
     for (const Mark& m : m_Marks)
         if (m.fd >= 0)
             Write(m);
+}
+
+void COwnedFiles::Update(const std::string& path)
+{
+    // The same file may be named in other words ("./t.tbl", "t.tbl"): its folder is known
+    // by its identity.
+    std::string dir, name;
+    Split(path, dir, name);
+    struct stat folder{};
+    if (::stat(dir.c_str(), &folder) != 0)
+        return;
+    for (const Mark& m : m_Marks) {
+        struct stat own{};
+        if (m.fd >= 0 && m.name == name && ::fstat(m.folder, &own) == 0 && own.st_dev == folder.st_dev &&
+            own.st_ino == folder.st_ino)
+            Write(m);
+    }
 }
 
 void COwnedFiles::Remove()
@@ -156,13 +180,12 @@ int COwnedFiles::RemoveLeft(const std::string& folder)
         uintmax_t dev = 0, ino = 0;
         intmax_t sec = 0;
         long nsec = 0;
-        const bool anyFile = n >= 1 && text[0] == '-';
         const bool named =
             n > 0 && std::sscanf(text, "%" SCNuMAX " %" SCNuMAX " %" SCNdMAX ".%ld", &dev, &ino, &sec, &nsec) == 4;
         const std::string name = MarkedName(mark);
         struct stat st{};
-        if ((anyFile || named) && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IsOwnPlainFile(st) && (anyFile || (st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec)) &&
+        if (named && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPlainFile(st) &&
+            st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec &&
             ::unlinkat(dirFd, name.c_str(), 0) == 0)
             ++removed;
         ::unlinkat(dirFd, mark.c_str(), 0);

@@ -8,7 +8,9 @@
 // run removes, in the folders it is given, the files whose mark is this machine's and this
 // user's and whose lock is free (its owner is gone): never a file of a live owner, never a
 // file the mark does not name, never one that is not the user's own plain file, and never the
-// mark's file when it has since been replaced by another (its identity differs).
+// mark's file when it has since been replaced by another (its identity differs). A mark that
+// names no file yet (one the owner had still to make when it was killed) goes alone: whatever
+// has the name since is someone else's.
 #pragma once
 
 #include <string>
@@ -29,6 +31,9 @@ public:
     // Records in each mark the identity of its file as it is now (a file made or replaced
     // after Own, as a writer's rename replaces it).
     void Update();
+    // The same for the one file at `path` (the owner has just made or saved it); nothing when
+    // it is none of the files owned.
+    void Update(const std::string& path);
     // Removes the files owned and their marks.
     void Remove();
     // Removes the marks and keeps the files.
@@ -48,5 +53,7 @@ private:
         int fd = -1;
     };
     static void Write(const Mark& m);
+    // The folder and the name of the file at `path`.
+    static void Split(const std::string& path, std::string& folder, std::string& name);
     std::vector<Mark> m_Marks;
 };

@@ -925,9 +925,33 @@ class OwnedFilesTest : public AtomicFileTest
 protected:
     std::string Path(const std::string& name) const { return AtomicFileTest::Path(name.c_str()); }
 
+    // The folder as it was before the case.
+    void Empty()
+    {
+        fs::remove_all(m_Dir);
+        fs::create_directory(m_Dir);
+    }
+
+    // The marks go whatever they named: their owner is gone.
+    void ExpectNoMarks()
+    {
+        for (const auto& e : Entries(m_Dir))
+            EXPECT_EQ(e.find(".tavr-own~"), std::string::npos) << e;
+    }
+
     // A run that owns `names` (after `before` has made what it finds) and is killed outright
     // once `during` has changed its files, as a SIGKILL, a crash or a power cut ends it.
     void KilledOwner(const std::set<std::string>& names, const std::function<void()>& during = {})
+    {
+        KilledOwnerWith(names, [&](COwnedFiles& owned) {
+            if (during)
+                during();
+            owned.Update();
+        });
+    }
+
+    // The same, with `during` given the owner's marks to record its files by.
+    void KilledOwnerWith(const std::set<std::string>& names, const std::function<void(COwnedFiles&)>& during)
     {
         int ready[2] = {-1, -1};
         ASSERT_EQ(::pipe(ready), 0);
@@ -938,9 +962,7 @@ protected:
             bool all = true;
             for (const auto& n : names)
                 all = owned.Own(Path(n)) && all;
-            if (during)
-                during();
-            owned.Update();
+            during(owned);
             const char go = all ? 1 : 0;
             (void)!::write(ready[1], &go, 1);
             for (;;)
@@ -998,18 +1020,69 @@ TEST_F(OwnedFilesTest, WhatTheMarkDoesNotStandForStays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(m_Dir);
-        fs::create_directory(m_Dir);
+        Empty();
         const std::string p = Path("d.lbt");
         writefaults::WriteAll(p, "data");
         KilledOwner({"d.lbt"});
         c.after(p);
         EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), c.removed ? 1 : 0);
         EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
-        // The mark goes either way: its owner is gone.
-        for (const auto& e : Entries(m_Dir))
-            EXPECT_EQ(e.find(".tavr-own~"), std::string::npos) << e;
+        ExpectNoMarks();
     }
+}
+
+// A mark names a file only once its owner has recorded it: the owner's own table, made or
+// saved (renamed in) after the mark, goes with it; a name the owner never made a file under
+// is left to whoever makes one there later (an unrecorded mark removed such a file).
+TEST_F(OwnedFilesTest, AMarkRemovesOnlyTheFileItsOwnerRecorded)
+{
+    using Step = std::function<void(const std::string& path)>;
+    const Step nothing = [](const std::string&) {};
+    const Step someonesFile = [](const std::string& p) { writefaults::WriteAll(p, "my kept table"); };
+    const Step link = [](const std::string& p) { fs::create_symlink("/etc/hostname", p); };
+    const struct
+    {
+        const char* name;
+        Step before;  // at the path when it is marked
+        bool ownerMakes;  // the owner makes it after the mark (renamed in) and records it
+        Step after;  // after the kill
+        bool removed;
+    } cases[] = {
+        {"never there, someone's file made there after the kill", nothing, false, someonesFile, false},
+        {"never there, nothing made", nothing, false, nothing, false},
+        {"never there, made by its owner and recorded", nothing, true, nothing, true},
+        {"there when marked and recorded", someonesFile, false, nothing, true},
+        {"there, saved over by its owner and recorded", someonesFile, true, nothing, true},
+        {"there, replaced by another after the kill", someonesFile, false, [](const std::string& p) {
+             writefaults::WriteAll(p + ".new", "someone's");
+             fs::rename(p + ".new", p);
+         }, false},
+        {"a link when marked", link, false, nothing, false},
+        {"a link when marked, someone's file there after the kill", link, false, [&](const std::string& p) {
+             fs::remove(p);
+             someonesFile(p);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Empty();
+        const std::string p = Path("r_toptbl");
+        c.before(p);
+        KilledOwnerWith({"r_toptbl"}, [&](COwnedFiles& owned) {
+            if (!c.ownerMakes)
+                return;
+            writefaults::WriteAll(p + ".tmp", "table");
+            fs::rename(p + ".tmp", p);
+            // Named in other words than when it was marked: the same file all the same.
+            owned.Update(m_Dir + "/./r_toptbl");
+        });
+        c.after(p);
+        const bool there = fs::exists(fs::symlink_status(p));
+        EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), c.removed ? 1 : 0);
+        EXPECT_EQ(fs::exists(fs::symlink_status(p)), there && !c.removed);
+        ExpectNoMarks();
+    }
+    EXPECT_TRUE(fs::exists("/etc/hostname"));
 }
 
 TEST_F(OwnedFilesTest, ALiveOwnersFilesAndLookalikesStay)
