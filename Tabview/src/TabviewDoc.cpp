@@ -102,7 +102,7 @@ private:
 std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
 std::function<bool(long long, long long)> TabviewDoc::s_SaveProgress;
 
-bool TabviewDoc::LoadObj(std::istream& in)
+bool TabviewDoc::LoadObj(std::istream& in, bool* damaged)
 {
     TabviewApp& app = wxGetApp();
     TabviewLinesView* view = GetLinesView();
@@ -113,7 +113,8 @@ bool TabviewDoc::LoadObj(std::istream& in)
     {
         LongWork progress("Загрузка таблицы...", s_LoadProgress);
         whole = TblReadLines(in, {&app.m_Landscape, app.m_HdrSize}, m_Lines, m_Styles,
-                             [&progress](long long done, long long total) { return progress.Update(done, total); });
+                             [&progress](long long done, long long total) { return progress.Update(done, total); },
+                             damaged);
     }
     if (view) {
         view->SetFont(TableFont());
@@ -138,14 +139,25 @@ bool TabviewDoc::SaveObj(std::ostream& out)
                          [&progress](long done, long total) { return progress.Update(done, total); });
 }
 
+wxString TabviewDoc::DamagedText(const wxString& filename)
+{
+    return wxString::Format(
+        wxString::FromUTF8("Файл %s повреждён: байты, не составляющие текста, показаны знаком \xEF\xBF\xBD, "
+                           "остальной текст прочитан."),
+        filename);
+}
+
 bool TabviewDoc::OnOpenDocument(const wxString& filename)
 {
     std::ifstream in(FileName(filename), std::ios::binary);
     if (!in)
         return false;
     // A load the user cancelled shows nothing, so that no part of a table passes for all of it.
-    if (!LoadObj(in))
+    bool damaged = false;
+    if (!LoadObj(in, &damaged))
         return false;
+    if (damaged)
+        TavrMessageBox(DamagedText(filename), "Tabview", wxOK | wxICON_WARNING | wxCENTRE, wxGetApp().m_Frame);
     if (TabviewFrame* frame = wxGetApp().m_Frame)
         frame->SetTitle(filename + " - Tabview");
     // As read, the table is what its file holds. A table file the user opened is saved in

@@ -35,8 +35,11 @@ public:
     // in the one its blank names).
     wxFont TableFont() const;
 
-    // False when the user cancelled a long load: the table is left empty.
-    bool LoadObj(std::istream& in);
+    // False when the user cancelled a long load: the table is left empty. `damaged`, if given,
+    // is set when the file held bytes that are not text (each read as U+FFFD).
+    bool LoadObj(std::istream& in, bool* damaged = nullptr);
+    // What the user is told once when the file `filename` opened held such bytes.
+    static wxString DamagedText(const wxString& filename);
     // False when the user cancelled a long save: what was written is not the whole table.
     bool SaveObj(std::ostream& out);
     static bool ReadStr(std::istream& in, wxString& text);

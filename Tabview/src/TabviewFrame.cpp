@@ -183,12 +183,30 @@ bool TabviewFrame::TryBefore(wxEvent& event)
     // The framework takes its commands before the frame's own handlers do. GTK's file chooser
     // opened at a size of its own, 1096 x 822 on a bare 768-line screen, its title and buttons
     // off the screen.
+    // Undo takes back the edits of the table's window: the document framework would ask its
+    // command processor, which holds none, and grey the menu item.
+    if (event.GetId() == wxID_UNDO && UndoCommand(event))
+        return true;
     if (event.GetEventType() == wxEVT_MENU &&
         (event.GetId() == wxID_OPEN || event.GetId() == wxID_SAVEAS || event.GetId() == wxID_SAVE)) {
         StandardDialogFit fit(this);
         return wxDocParentFrame::TryBefore(event);
     }
     return wxDocParentFrame::TryBefore(event);
+}
+
+bool TabviewFrame::UndoCommand(wxEvent& event)
+{
+    TabviewLinesView* view = GetLinesView();
+    if (event.GetEventType() == wxEVT_UPDATE_UI) {
+        static_cast<wxUpdateUIEvent&>(event).Enable(view != nullptr && view->CanUndo());
+        return true;
+    }
+    if (event.GetEventType() != wxEVT_MENU)
+        return false;
+    if (view != nullptr)
+        view->Undo();
+    return true;
 }
 
 TabviewLinesView* TabviewFrame::GetLinesView() const
@@ -250,9 +268,13 @@ void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
     TabviewDoc* doc = GetTable();
     if (!view || !doc)
         return;
+    // The step is kept before the style goes on, so that undo puts back what was there.
+    view->Styling(from, to);
     // Only a style that changed something is there to be saved.
-    if (!doc->Styles().Apply(from, to, style))
+    if (!doc->Styles().Apply(from, to, style)) {
+        view->StyledNothing();
         return;
+    }
     doc->Modify(true);
     // The font dialog's face and size for the whole text are the table's, as the print has them.
     view->ShowIn(doc->TableFont());

@@ -73,6 +73,9 @@ private:
     void Apply(long from, long to, const wxRichTextAttr& style);
     // The paragraphs of the selection, or of the caret's line, aligned.
     void Align(wxTextAttrAlignment alignment);
+    // The undo command and its menu item's state, taken from the table's window; false for
+    // another event of its id.
+    bool UndoCommand(wxEvent& event);
     // Opens the first menu of the menu bar, as F10 does; false when there is none.
     bool OpenMenu();
 

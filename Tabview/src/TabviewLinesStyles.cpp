@@ -198,6 +198,38 @@ void TabviewLinesStyles::Replacing(long from, long to, const wxString& text, con
     m_Paras.Replace(line + 1, toLine + 1, breaks, m_Paras.At(line));
 }
 
+TabviewStretch TabviewLinesStyles::Keep(long from, long to) const
+{
+    from = std::clamp(from, 0L, m_Lines.Chars());
+    to = std::clamp(to, from, m_Lines.Chars());
+    TabviewStretch kept;
+    kept.length = to - from;
+    m_Chars.Each(from, to, [&](long start, long, int key) {
+        kept.chars.emplace_back(start - from, m_Sets[static_cast<size_t>(key)]);
+    });
+    const long line = m_Lines.Where(from).first;
+    kept.lines = m_Lines.Where(to).first - line + 1;
+    m_Paras.Each(line, line + kept.lines, [&](long start, long, int key) {
+        kept.paras.emplace_back(start - line, m_Sets[static_cast<size_t>(key)]);
+    });
+    return kept;
+}
+
+void TabviewLinesStyles::PutBack(long from, const TabviewStretch& kept, bool paras)
+{
+    // Each run over the places `first` on, up to the next run's start or `length`.
+    auto put = [this](TabviewRuns& runs, long first, long length, const auto& kept) {
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const long end = k + 1 < kept.size() ? kept[k + 1].first : length;
+            const int key = Key(kept[k].second);
+            runs.Change(first + kept[k].first, first + end, [key](int) { return key; });
+        }
+    };
+    put(m_Chars, from, kept.length, kept.chars);
+    if (paras)
+        put(m_Paras, m_Lines.Where(from).first, kept.lines, kept.paras);
+}
+
 void TabviewReplace(TabviewLines& lines, TabviewLinesStyles& styles, long from, long to, const wxString& text,
                     const wxRichTextAttr* typed)
 {

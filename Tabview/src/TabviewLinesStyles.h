@@ -53,6 +53,19 @@ private:
     std::vector<Run> m_Runs;
 };
 
+// The character and paragraph attributes of a stretch of a table as they are held (not as `At`
+// gives them, with the basic style beneath), to be put back where they were or on a copy of
+// the stretch's text.
+struct TabviewStretch
+{
+    long length = 0;  // its characters
+    // Each run's start (from the stretch's) and attributes.
+    std::vector<std::pair<long, wxRichTextAttr>> chars;
+    long lines = 0;  // the lines it touches
+    // Each run's first line (from the stretch's first) and attributes.
+    std::vector<std::pair<long, wxRichTextAttr>> paras;
+};
+
 class TabviewLinesStyles
 {
 public:
@@ -98,6 +111,12 @@ public:
     bool AllHave(long from, long to, const wxRichTextAttr& style) const;
     // How line `line` is aligned: its paragraph's alignment, else the basic style's, else left.
     wxTextAttrAlignment AlignmentOf(long line) const;
+
+    // The attributes of `from` to `to` (not included), and of every line the stretch touches.
+    TabviewStretch Keep(long from, long to) const;
+    // `kept` put back from `from` on: its characters' attributes on the characters from there,
+    // and with `paras` its lines' on the lines from that of `from`.
+    void PutBack(long from, const TabviewStretch& kept, bool paras);
 
     size_t Held() const;
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "TabviewClip.h"
 #include "TabviewLines.h"
 #include "TabviewLinesStyles.h"
 
@@ -80,6 +81,7 @@ void TabviewLinesView::SetLines(const TabviewLines* lines, const TabviewLinesSty
     m_Edit = nullptr;
     m_EditStyles = nullptr;
     m_Typing = wxRichTextAttr();
+    m_Undo.Clear();
     m_Lines = lines;
     m_Styles = styles;
     m_Anchor = m_Caret = 0;
@@ -113,7 +115,10 @@ bool TabviewLinesView::Copy()
     wxClipboardLocker locker;
     if (!locker)
         return false;
-    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(m_Lines->Text(from, to))));
+    const wxString text = wxString::FromUTF8(m_Lines->Text(from, to));
+    if (m_Styles == nullptr)
+        return wxTheClipboard->SetData(new wxTextDataObject(text));
+    return wxTheClipboard->SetData(TabviewClip::Data(text, m_Styles->Keep(from, to)));
 }
 
 void TabviewLinesView::Changed()
@@ -143,6 +148,8 @@ bool TabviewLinesView::Replace(const wxString& text)
     if (from == to && text.empty())
         return true;
     if (m_EditStyles != nullptr)
+        m_Undo.Replacing(*m_Edit, *m_EditStyles, from, to, static_cast<long>(text.length()));
+    if (m_EditStyles != nullptr)
         TabviewReplace(*m_Edit, *m_EditStyles, from, to, text, m_Typing.GetFlags() != 0 ? &m_Typing : nullptr);
     else
         m_Edit->Replace(from, to, std::string_view(text.utf8_str()));
@@ -167,19 +174,47 @@ bool TabviewLinesView::Paste()
     if (m_Edit == nullptr)
         return false;
     wxString text;
+    const TabviewStretch* styled = nullptr;
     {
         wxClipboardLocker locker;
-        if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        if (!locker || !TabviewClip::Read(text, styled))
             return false;
-        wxTextDataObject data;
-        if (!wxTheClipboard->GetData(data))
-            return false;
-        text = data.GetText();
     }
     // Lines ended the other systems' way are lines of this table.
     text.Replace("\r\n", "\n");
     text.Replace("\r", "\n");
-    return !text.empty() && Replace(text);
+    const long from = Selection().first;
+    if (text.empty() || !Replace(text))
+        return false;
+    // What this viewer copied comes back in the styles it had.
+    if (styled != nullptr && m_EditStyles != nullptr) {
+        m_EditStyles->PutBack(from, *styled, false);
+        Changed();
+    }
+    return true;
+}
+
+bool TabviewLinesView::Styling(long from, long to)
+{
+    if (m_Edit == nullptr || m_EditStyles == nullptr)
+        return false;
+    m_Undo.Styling(*m_Edit, *m_EditStyles, from, to);
+    return true;
+}
+
+bool TabviewLinesView::Undo()
+{
+    if (m_Edit == nullptr || m_EditStyles == nullptr || !m_Undo.CanUndo())
+        return false;
+    const TabviewUndo::Undone undone = m_Undo.Undo(*m_Edit, *m_EditStyles);
+    // The caret after the text put back, as after the edit it undoes.
+    if (undone.text)
+        m_Anchor = m_Caret = undone.to;
+    Changed();
+    ShowCaret();
+    if (m_Edited)
+        m_Edited();
+    return true;
 }
 
 void TabviewLinesView::MoveCaret(long pos, bool extend)
@@ -349,6 +384,10 @@ void TabviewLinesView::OnKey(wxKeyEvent& event)
     }
     if ((ctrl && (key == 'V' || key == 'v')) || (shift && key == WXK_INSERT)) {
         Paste();
+        return;
+    }
+    if (ctrl && !shift && (key == 'Z' || key == 'z')) {
+        Undo();
         return;
     }
     if (m_Lines == nullptr) {

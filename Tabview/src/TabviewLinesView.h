@@ -15,6 +15,8 @@
 #include <functional>
 #include <utility>
 
+#include "TabviewUndo.h"
+
 class TabviewLines;
 class TabviewLinesStyles;
 
@@ -41,6 +43,14 @@ public:
     // The clipboard's text in place of the selection; false when it holds none or the table may
     // not be edited here.
     bool Paste();
+    // A style is about to be set on `from` to `to` (not included) of the table edited here:
+    // kept to be taken back. False when the table may not be edited here.
+    bool Styling(long from, long to);
+    // The style announced by Styling changed nothing.
+    void StyledNothing() { m_Undo.StyledNothing(); }
+    // The last edit or style set here taken back (Ctrl+Z); false when there is none.
+    bool Undo();
+    bool CanUndo() const { return m_Edit != nullptr && m_Undo.CanUndo(); }
     // The style the next text typed takes over the one before it: the style commands set it
     // when nothing is selected; a move of the caret leaves it.
     wxRichTextAttr& Typing() { return m_Typing; }
@@ -104,6 +114,7 @@ private:
     TabviewLinesStyles* m_EditStyles = nullptr;
     wxRichTextAttr m_Typing;
     std::function<void()> m_Edited;
+    TabviewUndo m_Undo;  // of the table edited here
     long m_Anchor = 0;  // where the selection was started
     long m_Caret = 0;   // where it was taken to
     double m_Advance = 8.0;

@@ -106,16 +106,84 @@ int TblFindOneOf(const wxString& text, const wxString& set)
     return -1;
 }
 
-bool TblReadStr(std::istream& in, wxString& line)
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `b` (`n` bytes left), 0 when
+// there is none.
+size_t Utf8Sequence(const unsigned char* b, size_t n)
+{
+    const unsigned char c = b[0];
+    if (c < 0x80)
+        return 1;
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n < len || b[1] < lo || b[1] > hi)
+        return 0;
+    for (size_t k = 2; k < len; ++k)
+        if ((b[k] & 0xC0) != 0x80)
+            return 0;
+    return len;
+}
+
+} // namespace
+
+wxString TblDecode(std::string_view bytes, bool* damaged)
+{
+    // The toolkit's decoder gives nothing for a line with a bad byte, and takes surrogates and
+    // values past U+10FFFF that its encoder then refuses: the line is checked here first.
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t good = 0;
+    while (good < bytes.size()) {
+        const size_t len = Utf8Sequence(b + good, bytes.size() - good);
+        if (len == 0)
+            break;
+        good += len;
+    }
+    if (good == bytes.size())
+        return wxString::FromUTF8(bytes.data(), bytes.size());
+    // Each byte that starts no character stands as U+FFFD and the rest of the line is kept as
+    // it is.
+    std::string mended;
+    mended.reserve(bytes.size() + 16);
+    mended.append(bytes.data(), good);
+    for (size_t i = good; i < bytes.size();) {
+        const size_t len = Utf8Sequence(b + i, bytes.size() - i);
+        if (len == 0) {
+            mended += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            mended.append(bytes.data() + i, len);
+            i += len;
+        }
+    }
+    if (damaged != nullptr)
+        *damaged = true;
+    return wxString::FromUTF8(mended.data(), mended.size());
+}
+
+bool TblReadStr(std::istream& in, wxString& line, bool* damaged)
 {
     std::string bytes;
     if (!std::getline(in, bytes)) {
         if (bytes.empty())
             return false;
-        line = wxString::FromUTF8(bytes.data(), bytes.size());
+        line = TblDecode(bytes, damaged);
         return true;
     }
-    line = wxString::FromUTF8(bytes.data(), bytes.size());
+    line = TblDecode(bytes, damaged);
     line += '\n';
     return true;
 }
@@ -458,7 +526,7 @@ long long Remaining(std::istream& in)
 
 bool TblReadPieces(std::istream& in, TblPageValues values,
                    const std::function<void(const wxString&, const wxRichTextAttr&, unsigned)>& piece,
-                   const std::function<bool(long long, long long)>& progress)
+                   const std::function<bool(long long, long long)>& progress, bool* damaged)
 {
     const long long total = Remaining(in);
     const TblReader* version = nullptr;
@@ -467,7 +535,7 @@ bool TblReadPieces(std::istream& in, TblPageValues values,
     });
     version = &reader;
     wxString line;
-    for (long n = 1; TblReadStr(in, line); ++n) {
+    for (long n = 1; TblReadStr(in, line, damaged); ++n) {
         reader.Line(line);
         if (n % 4096 == 0 && progress && !progress(Done(in, total), total))
             return false;
@@ -476,7 +544,7 @@ bool TblReadPieces(std::istream& in, TblPageValues values,
 }
 
 bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, TabviewLinesStyles& styles,
-                  const std::function<bool(long long, long long)>& progress)
+                  const std::function<bool(long long, long long)>& progress, bool* damaged)
 {
     lines.Clear();
     styles.Clear();
@@ -486,7 +554,7 @@ bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, T
         [&builder](const wxString& text, const wxRichTextAttr& attr, unsigned version) {
             builder.Piece(text, attr, version);
         },
-        progress);
+        progress, damaged);
     if (!whole) {
         lines.Clear();
         styles.Clear();

@@ -14,6 +14,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "TabviewLines.h"
 
@@ -30,10 +31,13 @@ struct TblPageValues
 // is none or the set is empty.
 int TblFindOneOf(const wxString& text, const wxString& set);
 
-// One line of a .tbl file: bytes up to LF, decoded as UTF-8 (invalid bytes
-// give the empty text), with an LF appended when the read ended cleanly.
-// False when nothing more can be read.
-bool TblReadStr(std::istream& in, wxString& line);
+// `bytes` decoded as UTF-8, each byte that starts no character as U+FFFD (the
+// rest kept); `damaged`, if given, set when there was one.
+wxString TblDecode(std::string_view bytes, bool* damaged = nullptr);
+
+// One line of a .tbl file: bytes up to LF, decoded as TblDecode does, with an
+// LF appended when the read ended cleanly. False when nothing more can be read.
+bool TblReadStr(std::istream& in, wxString& line, bool* damaged = nullptr);
 void TblWriteStr(std::ostream& out, const wxString& text);
 
 // Reads lines and hands out text pieces with the attributes in force.
@@ -104,15 +108,19 @@ private:
 // The lines of `in` read through a reader of `values`, each piece it hands out given to `piece`
 // with the version of its attributes; `progress` (if any) is told (bytes read, bytes in all)
 // every 4,096 lines, and false from it cancels the read. False when it was cancelled.
+// `damaged`, if given, is set when a line held bytes that are not UTF-8.
 bool TblReadPieces(std::istream& in, TblPageValues values,
                    const std::function<void(const wxString& text, const wxRichTextAttr& attr, unsigned version)>& piece,
-                   const std::function<bool(long long done, long long total)>& progress = {});
+                   const std::function<bool(long long done, long long total)>& progress = {},
+                   bool* damaged = nullptr);
 
 // A table read from `in` into `lines` and their `styles` as the viewer loads a document, the
 // page values of its header record into `values`, `progress` as above. False when it was
 // cancelled: both are left empty, so that no part of a table passes for all of it.
+// `damaged` as above.
 bool TblReadLines(std::istream& in, TblPageValues values, TabviewLines& lines, TabviewLinesStyles& styles,
-                  const std::function<bool(long long done, long long total)>& progress = {});
+                  const std::function<bool(long long done, long long total)>& progress = {},
+                  bool* damaged = nullptr);
 // A table held as its lines written to `out` as the viewer saves a document, each character in
 // its style; false when `progress` stopped it (what was written is not the whole table).
 bool TblWriteLines(std::ostream& out, int landscape, const int* hdrSize, const TabviewLines& lines,

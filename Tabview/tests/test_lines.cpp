@@ -587,3 +587,52 @@ TEST(TabviewLinesStyles, AnEditedTextKeepsItsStylesWhereTheControlKeepsThem)
 }
 
 }  // namespace
+
+// A byte that starts no character is read as U+FFFD, each on its own, and the line's other
+// text is kept; the read says that the file was damaged, and a clean one does not.
+TEST(TabviewLinesTbl, BadBytesAreReadAsMarksAndTheLineKept)
+{
+    const std::string mark = "\xEF\xBF\xBD";
+    struct Case
+    {
+        std::string bytes, text;
+    };
+    const Case cases[] = {
+        {"ab\xFF""cd", "ab" + mark + "cd"},
+        {"\xD0\x9B\xD0", "Л" + mark},                     // a sequence cut at the end
+        {"\xC0\xAF!", mark + mark + "!"},                 // an overlong form
+        {"\xED\xA0\x80x", mark + mark + mark + "x"},      // a surrogate
+        {"\xF4\x90\x80\x80", mark + mark + mark + mark},  // past U+10FFFF
+        {"\xE2\x82z\xF0\x9F\x98\x80", mark + mark + "z\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        bool damaged = false;
+        const wxString text = TblDecode(c.bytes, &damaged);
+        EXPECT_EQ(std::string(text.utf8_str()), c.text) << c.bytes;
+        EXPECT_TRUE(damaged) << c.bytes;
+    }
+    bool damaged = false;
+    EXPECT_EQ(TblDecode("лифт", &damaged), wxString::FromUTF8("лифт"));
+    EXPECT_EQ(TblDecode("", &damaged), wxString());
+    EXPECT_FALSE(damaged);
+
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    int landscape = 0, hdr[2] = {0, 0};
+    std::istringstream in("{{;;1}}| 1 | \xCB\xE8\xF4\xF2 |\n| 2 | ok |\n");
+    ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles, {}, &damaged));
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(lines.Text(0, lines.Chars()), "| 1 | " + mark + mark + mark + mark + " |\n| 2 | ok |\n");
+    wxRichTextAttr at;
+    styles.At(7, at);
+    EXPECT_EQ(at.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    // Saved, the marks are written as the characters they now are.
+    std::ostringstream saved;
+    ASSERT_TRUE(TblWriteLines(saved, landscape, hdr, lines, styles));
+    EXPECT_NE(saved.str().find("| 1 | " + mark + mark + mark + mark + " |\n"), std::string::npos);
+
+    damaged = false;
+    std::istringstream clean("| 1 | лифт |\n");
+    ASSERT_TRUE(TblReadLines(clean, {&landscape, hdr}, lines, styles, {}, &damaged));
+    EXPECT_FALSE(damaged);
+}

@@ -275,7 +275,7 @@ TEST(TabviewTbl, FindOneOfAndReadStr)
     ASSERT_TRUE(TblReadStr(in, line));
     EXPECT_EQ(line, "one\n");
     ASSERT_TRUE(TblReadStr(in, line));
-    EXPECT_EQ(line, "\n");  // not UTF-8: an empty line
+    EXPECT_EQ(line, wxString::FromUTF8("\xEF\xBF\xBD\xEF\xBF\xBD\n"));  // not UTF-8: a mark for each byte
     ASSERT_TRUE(TblReadStr(in, line));
     EXPECT_EQ(line, "last\n");  // the last line gets its LF
     EXPECT_FALSE(TblReadStr(in, line));

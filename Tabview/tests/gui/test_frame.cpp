@@ -223,6 +223,20 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(folder)));
     EXPECT_EQ(log->boxes.Count(), 4u);
 
+    // A table with bytes that are not text is shown with a mark for each, its other text
+    // whole, and the user is told once, naming the file.
+    const std::string damaged = home.dir + "/damaged.tbl";
+    std::ofstream(damaged) << "| 1 | \xCB\xE8\xF4\xF2 |\n| 2 | \xD0\xBB\xD0\xB8\xD1\x84\xD1\x82 |\n";
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(damaged), wxDOC_SILENT);
+    Pump();
+    EXPECT_EQ(Shown(app), "| 1 | \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD |\n| 2 | лифт |\n");
+    ASSERT_EQ(log->boxes.Count(), 5u);
+    const TavrMessageBoxCall box = log->boxes.Calls().back();
+    EXPECT_EQ(box.text, TabviewDoc::DamagedText(wxString::FromUTF8(damaged)));
+    EXPECT_TRUE(box.text.Contains(wxString::FromUTF8(damaged)));
+    EXPECT_EQ(box.caption, "Tabview");
+    EXPECT_TRUE(box.style & wxICON_WARNING);
+
     wxTheApp->OnExit();
     wxEntryCleanup();
 }

@@ -3,6 +3,7 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
 #include <wx/log.h>
 #include <wx/prntbase.h>
 #include <wx/wx.h>
@@ -628,6 +629,31 @@ TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
     wxEntryCleanup();
 }
 
+// The attributes of the character at `pos` of `doc`'s table.
+wxRichTextAttr StyleAt(TabviewDoc& doc, long pos)
+{
+    wxRichTextAttr a;
+    doc.Styles().At(pos, a);
+    return a;
+}
+
+// The viewer started on the test report in `home`, the window of its table and its document
+// in `view` and `doc`, what it tells in `told` when asked for.
+void ShowReport(tabviewtest::ViewerHome& home, TabviewLinesView*& view, TabviewDoc*& doc,
+                tabviewtest::CollectLog** told = nullptr)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    ASSERT_FALSE(home.dir.empty());
+    tabviewtest::CollectLog* log = StartOnReport(home);
+    ASSERT_NE(log, nullptr);
+    if (told != nullptr)
+        *told = log;
+    view = wxGetApp().m_Frame->GetLinesView();
+    doc = wxGetApp().m_Frame->GetTable();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+}
+
 // The middle of tool `id` of the frame's toolbar on the screen, or (-1, -1).
 wxPoint ToolOnScreen(wxFrame* frame, int id)
 {
@@ -665,22 +691,14 @@ wxPoint ToolOnScreen(wxFrame* frame, int id)
 // manager, at both sizes.
 TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
-    ASSERT_FALSE(home.dir.empty());
-    tabviewtest::CollectLog* log = StartOnReport(home);
-    ASSERT_NE(log, nullptr);
+    TabviewLinesView* view = nullptr;
+    TabviewDoc* doc = nullptr;
+    tabviewtest::CollectLog* log = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowReport(home, view, doc, &log));
     TabviewApp& app = wxGetApp();
-    TabviewLinesView* view = app.m_Frame->GetLinesView();
-    TabviewDoc* doc = app.m_Frame->GetTable();
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(doc, nullptr);
     const std::string where = " (" + tavrlayout::ScreenName() + ")";
-    auto style = [doc](long pos) {
-        wxRichTextAttr a;
-        doc->Styles().At(pos, a);
-        return a;
-    };
+    auto style = [doc](long pos) { return StyleAt(*doc, pos); };
     auto press = [&](int id) {
         const wxPoint at = ToolOnScreen(app.m_Frame, id);
         ASSERT_GE(at.x, 0) << "tool " << id << " is not on the screen" << where;
@@ -730,6 +748,84 @@ TEST(TabviewLayout, TheToolbarsButtonsAndTheKeysActOnTheTableShown)
     log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
     EXPECT_EQ(log->boxes.Count(), 1u) << "the close did not offer to save the edits" << where;
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
+// Whether the frame's Undo stands enabled, as the menu shows it once opened.
+bool UndoEnabled(wxFrame* frame)
+{
+    frame->DoMenuUpdates();
+    return frame->GetMenuBar()->IsEnabled(wxID_UNDO);
+}
+
+// What the viewer cuts or copies comes back in its styles when pasted with the keys, through
+// the clipboard of a screen of the test's own; Ctrl+Z and the menu's Undo take the edits back
+// one by one, the menu item greyed when there is none.
+TEST(TabviewLayout, APasteKeepsTheStylesCopiedAndUndoTakesTheEditsBack)
+{
+    struct
+    {
+        tabviewtest::ViewerHome home;
+        TabviewLinesView* view = nullptr;
+        TabviewDoc* doc = nullptr;
+    } shown;
+    ASSERT_NO_FATAL_FAILURE(ShowReport(shown.home, shown.view, shown.doc));
+    TabviewLinesView* view = shown.view;
+    TabviewDoc* doc = shown.doc;
+    TabviewApp& app = wxGetApp();
+    // Named once the viewer has opened the display.
+    const auto where = " (" + tavrlayout::ScreenName() + ")";
+    auto bold = [doc](long pos) { return StyleAt(*doc, pos).GetFontWeight() == wxFONTWEIGHT_BOLD; };
+    auto text = [doc] { return doc->Lines().Text(0, doc->Lines().Chars()); };
+    const std::string before = text();
+    EXPECT_FALSE(UndoEnabled(app.m_Frame)) << "Undo is enabled with nothing to take back" << where;
+
+    tavrlayout::PressWithPointer(view);
+    ASSERT_TRUE(tavrlayout::PumpUntil([view] { return view->HasFocus(); })) << "the table took no focus" << where;
+    tavrlayout::Xdotool("key ctrl+Home");
+    tavrlayout::Xdotool("type --delay 40 Zq");
+    ASSERT_TRUE(tavrlayout::PumpUntil([&] { return doc->Lines().Text(0, 2) == "Zq"; })) << where;
+    EXPECT_TRUE(UndoEnabled(app.m_Frame)) << "Undo is greyed after typing" << where;
+    // "Z" made bold, and both cut and pasted at the end.
+    view->Select(0, 1);
+    wxCommandEvent boldCommand(wxEVT_MENU, ID_BOLD);
+    app.m_Frame->ProcessWindowEvent(boldCommand);
+    ASSERT_TRUE(bold(0) && !bold(1)) << where;
+    tavrlayout::Xdotool("key ctrl+Home shift+Right shift+Right ctrl+x");
+    ASSERT_TRUE(tavrlayout::PumpUntil([&] { return text() == before; })) << "Ctrl+X did not cut" << where;
+    tavrlayout::Xdotool("key ctrl+End ctrl+v");
+    ASSERT_TRUE(tavrlayout::PumpUntil([&] { return text() == before + "Zq"; })) << "Ctrl+V did not paste" << where;
+    const long end = doc->Lines().Chars();
+    EXPECT_TRUE(bold(end - 2)) << "the pasted Z lost its bold" << where;
+    EXPECT_FALSE(bold(end - 1)) << "the pasted q took bold" << where;
+
+    // Taken back: the paste by Ctrl+Z, the cut by the menu's Undo, then the bold, then the typing.
+    tavrlayout::Xdotool("key ctrl+z");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return text() == before; })) << "Ctrl+Z did not take the paste back" << where;
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    app.m_Frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(doc->Lines().Text(0, 2), "Zq") << "Undo did not take the cut back" << where;
+    EXPECT_TRUE(bold(0)) << where;
+    tavrlayout::Xdotool("key ctrl+z");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return !bold(0); })) << "Ctrl+Z did not take the bold back" << where;
+    tavrlayout::Xdotool("key ctrl+z ctrl+z");
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return text() == before; })) << "the typing was not taken back" << where;
+    EXPECT_FALSE(UndoEnabled(app.m_Frame)) << "Undo is enabled with everything taken back" << where;
+
+    // A text another program put on the clipboard is pasted plain.
+    {
+        wxClipboardLocker locker;
+        ASSERT_TRUE(!!locker);
+        ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject("Zq")));
+    }
+    view->Select(0, 0);
+    ASSERT_TRUE(view->Paste());
+    EXPECT_EQ(doc->Lines().Text(0, 2), "Zq");
+    EXPECT_FALSE(bold(0)) << where;
+
+    EXPECT_TRUE(app.m_Frame->Close());
     Pump();
     app.OnExit();
     wxEntryCleanup();
