@@ -482,6 +482,24 @@ class LatchedLines : public CMMILines
 public:
     LatchedLines(std::recursive_mutex& structure, std::thread::id window) : m_Structure(structure), m_Window(window) {}
     ~LatchedLines() override { Open(); }
+    // The port's lines replaced before it opens (the window thread is the caller's).
+    static LatchedLines& Install(CBrannikCore& core)
+    {
+        auto owned = std::make_unique<LatchedLines>(core.m_StructLock, std::this_thread::get_id());
+        LatchedLines& lines = *owned;
+        core.m_Port.m_Lines = std::move(owned);
+        return lines;
+    }
+    // Another thread takes the structure lock, as the dispatcher does for each message.
+    static bool StructureTaken(CBrannikCore& core)
+    {
+        std::atomic<bool> taken{false};
+        std::thread([&] {
+            std::lock_guard lk(core.m_StructLock);
+            taken = true;
+        }).join();
+        return taken;
+    }
     void ClrDTR(int fd) override
     {
         if (m_Armed)
@@ -570,9 +588,7 @@ TEST_F(BrannikGui, TheWatchAsksASilentNodeWithoutHoldingTheWindowOrTheStructure)
 {
     Start();
     CBrannikCore& core = App().Core();
-    auto owned = std::make_unique<LatchedLines>(core.m_StructLock, std::this_thread::get_id());
-    LatchedLines& lines = *owned;
-    core.m_Port.m_Lines = std::move(owned);
+    LatchedLines& lines = LatchedLines::Install(core);
     ASSERT_NO_FATAL_FAILURE(Connect());
     Frame()->TryTick();
     m_Boxes.Clear();
@@ -594,12 +610,7 @@ TEST_F(BrannikGui, TheWatchAsksASilentNodeWithoutHoldingTheWindowOrTheStructure)
     ASSERT_TRUE(lines.WaitHeld()) << "a sender's procedure waits at the line";
 
     // The dispatcher takes the structure lock while the ask waits.
-    std::atomic<bool> dispatched{false};
-    std::thread([&] {
-        std::lock_guard lk(core.m_StructLock);
-        dispatched = true;
-    }).join();
-    EXPECT_TRUE(dispatched);
+    EXPECT_TRUE(LatchedLines::StructureTaken(core));
 
     // Past the horizon, the ask still held: the node is told lost and nothing waits for the
     // window's lock the held ask keeps.
@@ -612,6 +623,26 @@ TEST_F(BrannikGui, TheWatchAsksASilentNodeWithoutHoldingTheWindowOrTheStructure)
     EXPECT_TRUE(PumpUntil([&] { return slot.window.InFlight() == 1; }, 5000)) << "the ask went out";
     EXPECT_TRUE(PumpUntil([&] { return Frame()->silenceLine->IsShown(); }, 5000));
     EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
+// The scan a connect sends at the try timer's tick waits for the line on the scan sender's
+// procedure: the tick returns with the line still held, the structure free, and the connect
+// completes once the line is let go.
+TEST_F(BrannikGui, TheScanWaitsForTheLineOffTheWindowThread)
+{
+    Start();
+    CBrannikCore& core = App().Core();
+    LatchedLines& lines = LatchedLines::Install(core);
+    lines.Arm();
+    Frame()->tryList.assign(1, {"usb-STM32_node-if00", 0});
+    Frame()->TryTick();
+    EXPECT_FALSE(lines.Opened()) << "the tick returned before the scan's wait for the line could end";
+    EXPECT_FALSE(lines.m_OnWindow) << "the scan waited for the line on the window thread";
+    ASSERT_TRUE(lines.WaitHeld());
+    EXPECT_TRUE(LatchedLines::StructureTaken(core));
+    lines.Open();
+    EXPECT_FALSE(lines.m_ByWatchdog);
+    EXPECT_TRUE(PumpUntil([&] { return core.m_DataReceived.load(); }, 5000)) << m_Node->Frames();
 }
 
 TEST_F(BrannikGui, ToolsStartWithTheSlotAndTheRelayAndNeverThroughAShell)
