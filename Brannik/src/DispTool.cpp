@@ -13,8 +13,9 @@ void CDispTool::Put(CPult*, CPackMes& packet)
 
 void CDispTool::PutNoIdent(CPult*, CPackMes& packet)
 {
-    PackMMI p(packet, false);
-    m_LastResult = m_Core.GetSender(packet.GetDest()).SendToMMI(p);
+    // Queued like every packet: the sender's procedure waits for the line, not the window
+    // thread that asked (a scan, a node's restart) with the structure locked.
+    m_LastResult = m_Core.GetSender(packet.GetDest()).Put(PackMMI(packet, false));
 }
 
 bool CDispTool::Get(CPult* pult, CPackMes& packet)

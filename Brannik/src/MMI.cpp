@@ -506,6 +506,16 @@ bool CReplyForSend::ExistNoSendReply()
 
 // ================================================================== WindMMI
 
+namespace
+{
+// Lowers a busy flag however the function it guards returns.
+struct ClearOnReturn
+{
+    std::atomic<bool>& flag;
+    ~ClearOnReturn() { flag = false; }
+};
+}  // namespace
+
 WindMMI::WindMMI(BasePoolThread& p, SendMMI& o) : pool(p), owner(o) {}
 
 WindMMI::~WindMMI()
@@ -521,6 +531,9 @@ int WindMMI::InFlight()
 
 bool WindMMI::Put(PackMMI& packet)
 {
+    // Set before the lock is waited for: the packet is on its way from here on.
+    putting = true;
+    const ClearOnReturn done{putting};
     std::unique_lock lk(windowLock);
     windowCond.wait(lk, [this] { return m_List.empty(); });
     if (packet.withIdent)
@@ -534,6 +547,7 @@ bool WindMMI::Put(PackMMI& packet)
             p->sendCount = 1;
             p->timeLeftMs = owner.resendMs;
             m_List.push_back(std::move(p));
+            held = static_cast<int>(m_List.size());
             return true;
         }
     }
@@ -581,6 +595,7 @@ void WindMMI::Tick()
             }
             it = m_List.erase(it);
         }
+        held = static_cast<int>(m_List.size());
     }
     windowCond.notify_all();
     if (lost)
@@ -622,6 +637,7 @@ void WindMMI::MngReply(const unsigned char* idents, int count)
             m_List.remove_if([&](const std::unique_ptr<PackWindMMI>& p) {
                 return p->packet.m_IsIdent && p->packet.m_Ident == (idents[i] & 63);
             });
+        held = static_cast<int>(m_List.size());
         empty = m_List.empty();
     }
     if (empty)
@@ -652,6 +668,7 @@ void WindMMI::Start()
         if (running)
             return;
         m_List.clear();
+        held = 0;
         running = true;
     }
     linkUp = false;
@@ -679,6 +696,7 @@ void WindMMI::Clear()
     {
         std::lock_guard lk(windowLock);
         m_List.clear();
+        held = 0;
     }
     windowCond.notify_all();
 }
@@ -704,6 +722,18 @@ bool SendMMI::Put(const PackMMI& packet)
     {
         std::lock_guard lk(queueLock);
         if (!inPool)
+            return false;
+        push_back(packet);
+    }
+    queueCond.notify_all();
+    return true;
+}
+
+bool SendMMI::PutWhenIdle(const PackMMI& packet)
+{
+    {
+        std::lock_guard lk(queueLock);
+        if (!inPool || !running || !empty() || taken || !window.Idle())
             return false;
         push_back(packet);
     }
@@ -760,7 +790,9 @@ bool SendMMI::Send()
         queueCond.wait(lk, [this] { return !empty(); });
         copy = front();
         pop_front();
+        taken = true;
     }
+    const ClearOnReturn done{taken};
     if (!running)
         return false;
     copy.UnPack();

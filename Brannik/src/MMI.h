@@ -178,6 +178,9 @@ public:
     void Tick();
 
     int InFlight();
+    // Nothing in flight, none being put: read without the window's lock, which a Put holds
+    // for as long as the line takes (a watch on the window thread must not wait for it).
+    bool Idle() const { return !putting && held == 0; }
     int FailCount() const { return failCount; }
     // Set before Start: no timer in the pool, the owner calls Tick (tests).
     bool m_ManualTick = false;
@@ -202,6 +205,9 @@ private:
     std::mutex windowLock;
     std::condition_variable windowCond;
     std::list<std::unique_ptr<PackWindMMI>> m_List;
+    // m_List's size, set under the window's lock wherever the list changes.
+    std::atomic<int> held{0};
+    std::atomic<bool> putting{false};
     bool running = false;
     BasePoolThread& pool;
     std::atomic<int> failCount{0};
@@ -244,6 +250,11 @@ public:
     bool IsRunning() const { return running; }
     int Address() const { return destAddress; }
     int Queued();
+    // A packet for the address: nothing waits in the queue and the window is idle, so the
+    // packet goes out through the sender's own procedure at once. False (nothing queued)
+    // when the address is being asked already or the sender is stopped; never waits for the
+    // line.
+    bool PutWhenIdle(const PackMMI& packet);
 
     const int maxSends = 5;
     const int resendMs = 2000;
@@ -262,5 +273,7 @@ private:
     std::condition_variable queueCond;
     std::atomic<bool> running{false};
     std::atomic<bool> inPool{false};
+    // A packet taken from the queue and not yet through the window (set under queueLock).
+    std::atomic<bool> taken{false};
     const int destAddress;
 };

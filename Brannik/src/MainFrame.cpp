@@ -236,39 +236,45 @@ void MainFrame::WatchNodes(std::chrono::steady_clock::time_point now)
         nodeWatches.clear();
         return;
     }
-    std::lock_guard lk(core.m_StructLock);
-    for (auto& [address, sender] : core.m_Senders)
+    // The window thread only decides: the asks go to each node's sender, whose own procedure
+    // waits for the line (up to a second and more on a refusing adapter), after the structure
+    // lock is let go, which the dispatcher and the tools' links wait on. Senders leave the map
+    // only when the tool ends, on this thread.
+    std::vector<SendSlot*> asks;
     {
-        const auto heard = sender->window.HeardAt();
-        if (heard == std::chrono::steady_clock::time_point{})
-            continue;  // never heard on this connection: nothing to miss
-        auto [it, fresh] = nodeWatches.try_emplace(
-            address, NodeWatch{CUnitWatch(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs), heard});
-        NodeWatch& w = it->second;
-        if (fresh || heard > w.fed)
+        std::lock_guard lk(core.m_StructLock);
+        for (auto& [address, sender] : core.m_Senders)
         {
-            w.fed = heard;
-            w.watch.Heard(fresh ? now : heard);
-        }
-        switch (w.watch.Tick(now))
-        {
-        case CUnitWatch::stepLost:
-            sender->window.LoseByWatch();
-            [[fallthrough]];
-        case CUnitWatch::stepProbe:
-        {
-            // An address-only packet with an ident: the node acknowledges it. A packet still
-            // in flight is an ask already (and the window's Put would wait for it).
-            if (sender->window.InFlight() > 0)
+            const auto heard = sender->window.HeardAt();
+            if (heard == std::chrono::steady_clock::time_point{})
+                continue;  // never heard on this connection: nothing to miss
+            auto [it, fresh] = nodeWatches.try_emplace(
+                address, NodeWatch{CUnitWatch(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs), heard});
+            NodeWatch& w = it->second;
+            if (fresh || heard > w.fed)
+            {
+                w.fed = heard;
+                w.watch.Heard(fresh ? now : heard);
+            }
+            switch (w.watch.Tick(now))
+            {
+            case CUnitWatch::stepLost:
+                sender->window.LoseByWatch();
+                [[fallthrough]];
+            case CUnitWatch::stepProbe:
+                asks.push_back(sender.get());
                 break;
-            CPackMes probe(core.Pult() ? core.Pult()->m_Slot : 8, address, 0);
-            PackMMI packet(probe, true);
-            sender->window.Put(packet);
-            break;
+            case CUnitWatch::stepNone:
+                break;
+            }
         }
-        case CUnitWatch::stepNone:
-            break;
-        }
+    }
+    for (SendSlot* sender : asks)
+    {
+        // An address-only packet with an ident: the node acknowledges it. A packet queued or
+        // in flight is an ask already, and nothing is added behind it.
+        CPackMes probe(ReceivMMI::s_OwnAddress, sender->Address(), 0);
+        sender->PutWhenIdle(PackMMI(probe, true));
     }
 }
 

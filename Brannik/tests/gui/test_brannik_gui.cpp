@@ -36,6 +36,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -433,7 +434,8 @@ TEST_F(BrannikGui, ANodeSilentWhileIdleIsNamedUntilItIsHeardAgain)
     Frame()->WatchNodes(ms(devsilence::s_WindowGiveUpMs - 1000));
     EXPECT_EQ(slot.window.InFlight(), 0) << "nothing asked before the give-up";
     Frame()->WatchNodes(ms(devsilence::s_WindowGiveUpMs + 2000));
-    EXPECT_EQ(slot.window.InFlight(), 1) << "the node is asked";
+    // The ask goes out on the sender's own procedure.
+    EXPECT_TRUE(PumpUntil([&] { return slot.window.InFlight() == 1; }, 5000)) << "the node is asked";
     EXPECT_FALSE(Frame()->silenceLine->IsShown());
     Frame()->WatchNodes(ms(devsilence::s_HorizonMs + 5000));
     ASSERT_TRUE(PumpUntil([&] { return Frame()->silenceLine->IsShown(); }, 3000));
@@ -469,6 +471,178 @@ TEST_F(BrannikGui, ANodeSilentWhileIdleIsNamedUntilItIsHeardAgain)
     Frame()->WatchNodes(ms(2 * devsilence::s_HorizonMs + 6000));
     ASSERT_TRUE(PumpUntil([&] { return !Frame()->silenceLine->IsShown(); }, 5000)) << LogText("com");
     EXPECT_TRUE(Frame()->silentNodes.empty());
+}
+
+// The adapter's lines with a latch: while armed, a frame that a sender's procedure writes
+// waits at the line until the test opens it, as a refusing adapter holds it. One written from
+// the window thread is noted (with whether the structure was locked meanwhile) and goes on,
+// so that the test fails rather than hangs; a watchdog opens the latch for the same reason.
+class LatchedLines : public CMMILines
+{
+public:
+    LatchedLines(std::recursive_mutex& structure, std::thread::id window) : m_Structure(structure), m_Window(window) {}
+    ~LatchedLines() override { Open(); }
+    // The port's lines replaced before it opens (the window thread is the caller's).
+    static LatchedLines& Install(CBrannikCore& core)
+    {
+        auto owned = std::make_unique<LatchedLines>(core.m_StructLock, std::this_thread::get_id());
+        LatchedLines& lines = *owned;
+        core.m_Port.m_Lines = std::move(owned);
+        return lines;
+    }
+    // Another thread takes the structure lock, as the dispatcher does for each message.
+    static bool StructureTaken(CBrannikCore& core)
+    {
+        std::atomic<bool> taken{false};
+        std::thread([&] {
+            std::lock_guard lk(core.m_StructLock);
+            taken = true;
+        }).join();
+        return taken;
+    }
+    void ClrDTR(int fd) override
+    {
+        if (m_Armed)
+        {
+            if (std::this_thread::get_id() == m_Window)
+            {
+                bool locked = true;
+                std::thread([&] {
+                    if (m_Structure.try_lock())
+                    {
+                        locked = false;
+                        m_Structure.unlock();
+                    }
+                }).join();
+                std::lock_guard lk(m_Lock);
+                m_OnWindow = true;
+                m_LockedOnWindow = m_LockedOnWindow || locked;
+            }
+            else
+            {
+                std::unique_lock lk(m_Lock);
+                ++m_Held;
+                m_Cond.notify_all();
+                m_Cond.wait(lk, [&] { return m_Opened; });
+            }
+        }
+        CMMILines::ClrDTR(fd);
+    }
+    void Arm()
+    {
+        m_Armed = true;
+        m_Watchdog = std::thread([this] {
+            std::unique_lock lk(m_Lock);
+            if (!m_Cond.wait_for(lk, std::chrono::seconds(20), [&] { return m_Opened; }))
+            {
+                m_ByWatchdog = true;
+                m_Opened = true;
+                m_Cond.notify_all();
+            }
+        });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lk(m_Lock);
+            m_Opened = true;
+            m_Armed = false;
+        }
+        m_Cond.notify_all();
+        if (m_Watchdog.joinable())
+            m_Watchdog.join();
+    }
+    // Waits until a sender's procedure is held at the line (the watchdog ends the wait too).
+    bool WaitHeld()
+    {
+        std::unique_lock lk(m_Lock);
+        m_Cond.wait(lk, [&] { return m_Held > 0 || m_Opened; });
+        return m_Held > 0 && !m_Opened;
+    }
+    bool Opened()
+    {
+        std::lock_guard lk(m_Lock);
+        return m_Opened;
+    }
+
+    std::atomic<bool> m_Armed{false};
+    std::mutex m_Lock;
+    std::condition_variable m_Cond;
+    int m_Held = 0;
+    bool m_Opened = false;
+    bool m_ByWatchdog = false;
+    bool m_OnWindow = false;
+    bool m_LockedOnWindow = false;
+
+private:
+    std::recursive_mutex& m_Structure;
+    const std::thread::id m_Window;
+    std::thread m_Watchdog;
+};
+
+// The watch asks a silent node through the node's sender: the window thread's tick returns
+// while the ask still waits at the line (the latch shut), the structure lock stays free for
+// the dispatcher meanwhile, and a later tick that finds the node lost does not wait for the
+// ask in flight either. Once the line is free the ask goes out.
+TEST_F(BrannikGui, TheWatchAsksASilentNodeWithoutHoldingTheWindowOrTheStructure)
+{
+    Start();
+    CBrannikCore& core = App().Core();
+    LatchedLines& lines = LatchedLines::Install(core);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Frame()->TryTick();
+    m_Boxes.Clear();
+    SendSlot& slot = core.GetSender(1);
+    ASSERT_TRUE(slot.window.LinkUp());
+    Frame()->watchTimer.Stop();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto ms = [&](int n) { return t0 + std::chrono::milliseconds(n); };
+    Frame()->WatchNodes(t0);
+    m_Node->m_Mute = true;
+    // Whatever the scan left to send has gone: the next frame on the line is an ask.
+    ASSERT_TRUE(PumpUntil([&] { return slot.window.InFlight() == 0 && slot.Queued() == 0; }, 5000));
+
+    lines.Arm();
+    Frame()->WatchNodes(ms(devsilence::s_WindowGiveUpMs + 2000));
+    EXPECT_FALSE(lines.Opened()) << "the tick returned before the ask's wait for the line could end";
+    EXPECT_FALSE(lines.m_OnWindow) << "the ask waited for the line on the window thread";
+    EXPECT_FALSE(lines.m_LockedOnWindow) << "and with the structure locked";
+    ASSERT_TRUE(lines.WaitHeld()) << "a sender's procedure waits at the line";
+
+    // The dispatcher takes the structure lock while the ask waits.
+    EXPECT_TRUE(LatchedLines::StructureTaken(core));
+
+    // Past the horizon, the ask still held: the node is told lost and nothing waits for the
+    // window's lock the held ask keeps.
+    Frame()->WatchNodes(ms(devsilence::s_HorizonMs + 5000));
+    EXPECT_FALSE(lines.Opened()) << "the tick returned while the ask was in flight";
+    EXPECT_FALSE(lines.m_OnWindow);
+
+    lines.Open();
+    EXPECT_FALSE(lines.m_ByWatchdog);
+    EXPECT_TRUE(PumpUntil([&] { return slot.window.InFlight() == 1; }, 5000)) << "the ask went out";
+    EXPECT_TRUE(PumpUntil([&] { return Frame()->silenceLine->IsShown(); }, 5000));
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
+// The scan a connect sends at the try timer's tick waits for the line on the scan sender's
+// procedure: the tick returns with the line still held, the structure free, and the connect
+// completes once the line is let go.
+TEST_F(BrannikGui, TheScanWaitsForTheLineOffTheWindowThread)
+{
+    Start();
+    CBrannikCore& core = App().Core();
+    LatchedLines& lines = LatchedLines::Install(core);
+    lines.Arm();
+    Frame()->tryList.assign(1, {"usb-STM32_node-if00", 0});
+    Frame()->TryTick();
+    EXPECT_FALSE(lines.Opened()) << "the tick returned before the scan's wait for the line could end";
+    EXPECT_FALSE(lines.m_OnWindow) << "the scan waited for the line on the window thread";
+    ASSERT_TRUE(lines.WaitHeld());
+    EXPECT_TRUE(LatchedLines::StructureTaken(core));
+    lines.Open();
+    EXPECT_FALSE(lines.m_ByWatchdog);
+    EXPECT_TRUE(PumpUntil([&] { return core.m_DataReceived.load(); }, 5000)) << m_Node->Frames();
 }
 
 TEST_F(BrannikGui, ToolsStartWithTheSlotAndTheRelayAndNeverThroughAShell)
