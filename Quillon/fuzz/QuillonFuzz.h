@@ -4,7 +4,7 @@
 // so nothing is written or shown.
 #pragma once
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 
 #include "fuzz/FuzzHome.h"

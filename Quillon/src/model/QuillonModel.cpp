@@ -1,7 +1,6 @@
 #include "model/QuillonModel.h"
 
-#include "QuillonCore.h"
-#include "session/Cloud.h"
+#include "QuillonHost.h"
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
@@ -43,42 +42,42 @@ void Team::SetCurrentPult()
 
 std::string Team::FilenameStruct() const
 {
-    QuillonCore& core = QuillonCore::Get();
-    DBString name = core.m_SQLServer;
+    QuillonHost& core = QuillonHost::Get();
+    DBString name = core.SQLServer();
     name += L"_";
     name += core.Workstation();
     name += L"_Quillon";
-    return core.GetPath(QuillonCore::pathConsoleEtc) + Cloud::FileNamePart(name) + ".XML";
+    return QuillonHost::StructPath(name);
 }
 
 bool Team::XMLSave()
 {
-    QuillonCore& core = QuillonCore::Get();
+    QuillonHost& core = QuillonHost::Get();
     try {
         const std::string path = FilenameStruct();
         int error = 0;
         if (!XMLFile(path.c_str(), &error)) {
-            core.m_ErrorLog.PutErr(SaveFailureText(path, error).c_str(), 0, true);
+            core.ErrorLog().PutErr(SaveFailureText(path, error).c_str(), 0, true);
             return false;
         }
         ClearModify();
         return true;
     } catch (const ErrorXML& e) {
-        core.m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        core.ErrorLog().PutErr(e.m_Text.c_str(), e.m_Code, true);
     } catch (...) {
-        core.m_ErrorLog.PutErr(_S_(3192).c_str(), 0, true);
+        core.ErrorLog().PutErr(_S_(3192).c_str(), 0, true);
     }
     return false;
 }
 
 bool Team::XMLLoad(const char* path)
 {
-    QuillonCore& core = QuillonCore::Get();
+    QuillonHost& core = QuillonHost::Get();
     try {
-        core.m_Cloud.XMLLoadFile(path);
+        core.LoadStructure(path);
         return true;
     } catch (const ErrorXML& e) {
-        core.m_ErrorLog.PutErr((e.m_Text + L" " + DBString(path)).c_str(), e.m_Code, false);
+        core.ErrorLog().PutErr((e.m_Text + L" " + DBString(path)).c_str(), e.m_Code, false);
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #include "report/RepStrmW.h"
 
-#include "QuillonCore.h"
+#include "QuillonHost.h"
 #include "QuillonUtil.h"
 
 #include "base/ErrorXML.h"
@@ -35,8 +35,8 @@ std::string TempDir()
 
 void LogError(const std::string& text)
 {
-    if (QuillonCore::Exists())
-        QuillonCore::Get().m_ErrorLog.Put(DBString(text).c_str(), false);
+    if (QuillonHost::Exists())
+        QuillonHost::Get().ErrorLog().Put(DBString(text).c_str(), false);
 }
 
 }  // namespace

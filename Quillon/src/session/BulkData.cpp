@@ -1,6 +1,6 @@
 #include "session/BulkData.h"
 
-#include "QuillonCore.h"
+#include "QuillonHost.h"
 #include "session/Cloud.h"
 
 #include "base/ErrorXML.h"
@@ -13,7 +13,7 @@ DBString ReceiveData::Get(CMesDisp::typTCPData kind)
         fetch.SetWait(m_Cloud.m_BulkWaitMs);
         return fetch.GetData(kind);
     } catch (const ErrorXML& e) {
-        QuillonCore::Get().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, e.m_Code != 0);
+        QuillonHost::Get().ErrorLog().PutErr(e.m_Text.c_str(), e.m_Code, e.m_Code != 0);
         return DBString();
     }
 }
@@ -24,7 +24,7 @@ bool SendData::Send(const unsigned char* data, int length, CMesDisp::typTCPData 
         CSendData::SendData(m_Cloud.m_Sender, m_Cloud.m_TCPPort, data, length, kind, value);
         return true;
     } catch (const ErrorXML& e) {
-        QuillonCore::Get().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, e.m_Code != 0);
+        QuillonHost::Get().ErrorLog().PutErr(e.m_Text.c_str(), e.m_Code, e.m_Code != 0);
         return false;
     }
 }

@@ -1,13 +1,15 @@
 #include "session/Cloud.h"
 
-#include "QuillonCore.h"
+#include "QuillonHost.h"
 #include "QuillonStrings.h"
+#include "QuillonUtil.h"
 #include "session/BulkData.h"
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "base/Idea.h"
 #include "base/NodeXML.h"
+#include "disp/ConnectCFG.h"
 #include "file/ReadFile.h"
 #include "text/StringTable.h"
 
@@ -30,9 +32,9 @@ namespace {
 
 constexpr int kParseOptions = XML_PARSE_HUGE | XML_PARSE_NONET;
 
-QuillonCore& Core()
+QuillonHost& Core()
 {
-    return QuillonCore::Get();
+    return QuillonHost::Get();
 }
 
 // The text without a leading XML declaration (to hold side-by-side elements under one root).
@@ -55,11 +57,11 @@ namespace {
 class SessionSink final : public ILinkSink
 {
 public:
-    void BadPut(const wchar_t* text) override { Core().m_ErrorLog.Put(text, false); }
-    void BadPutErr(const wchar_t* text, int error) override { Core().m_ErrorLog.PutErr(text, error, true); }
+    void BadPut(const wchar_t* text) override { Core().ErrorLog().Put(text, false); }
+    void BadPutErr(const wchar_t* text, int error) override { Core().ErrorLog().PutErr(text, error, true); }
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
     {
-        Core().m_ErrorLog.PutMes(text, data, length);
+        Core().ErrorLog().PutMes(text, data, length);
     }
     void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
 };
@@ -115,14 +117,14 @@ bool SendRemoteDisp::Connect(const wchar_t* organization, const wchar_t* login, 
 
 void SendRemoteDisp::LogSend(const in6_addr& addr, int port, const CPackDisp& pack)
 {
-    if (QuillonCore::Exists() && Core().m_PacketLog)
-        Core().m_RemoteLog.Put(recSent, addr, port, pack);
+    if (QuillonHost::Exists() && Core().LogsPackets())
+        Core().PacketLogger().Put(recSent, addr, port, pack);
 }
 
 void SendRemoteDisp::LogReceive(const in6_addr& addr, int port, const CPackDisp& pack)
 {
-    if (QuillonCore::Exists() && Core().m_PacketLog)
-        Core().m_RemoteLog.Put(recReceived, addr, port, pack);
+    if (QuillonHost::Exists() && Core().LogsPackets())
+        Core().PacketLogger().Put(recReceived, addr, port, pack);
 }
 
 int SendRemoteDisp::Send(const u8* data, int length, const in6_addr& addr, int port)
@@ -152,8 +154,8 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
     while (pack.GetMes(mes)) {
         switch (mes.TypMes()) {
         case CMesDisp::mesCloseLink:
-            Core().m_ClosedByServer = true;
-            Core().m_ErrorLog.Put(_S_(3191), false);
+            Core().SetClosedByServer();
+            Core().ErrorLog().Put(_S_(3191), false);
             Core().PostClrConnect();
             break;
         case CMesDisp::mesOpenLinkEx: {
@@ -161,7 +163,7 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
             int count = 0, w = 0;
             unsigned x = 0;
             if (mes.Parse_OpenLinkEx(count, values, 3 + s_ParamRoom, w, x) && count >= 3 + s_ParamRoom - 1)
-                Core().m_JournalParam = static_cast<int32_t>(values[3 + 22]);
+                Core().SetJournalParam(static_cast<int32_t>(values[3 + 22]));
             break;
         }
         case CMesDisp::mesGetSQLAsk:
@@ -227,21 +229,12 @@ CTeamB* Cloud::CreateTeam()
 
 void Cloud::PutLog(const wchar_t* text, bool)
 {
-    Core().m_Log.Put(DBString(text), false);
+    Core().MainLog().Put(DBString(text), false);
 }
 
 void Cloud::PutLogErr(const wchar_t* text, int code, bool)
 {
-    Core().m_Log.PutErr(text, code);
-}
-
-std::string Cloud::FileNamePart(const DBString& text)
-{
-    DBString s = text;
-    for (wchar_t& c : s)
-        if (std::wcschr(L"\\/.*:?\u00AB<>|\"'", c) != nullptr)
-            c = L'_';
-    return s.ToStr();
+    Core().MainLog().PutErr(text, code);
 }
 
 std::string Cloud::GetStructPath() const
@@ -250,7 +243,7 @@ std::string Cloud::GetStructPath() const
     name += L"_";
     name += m_Login;
     name += L"_Quillon";
-    return QuillonCore::GetPath(QuillonCore::pathConsoleEtc) + FileNamePart(name) + ".XML";
+    return QuillonHost::StructPath(name);
 }
 
 void Cloud::Parse(const char* text, size_t length, const char* path)
@@ -383,20 +376,20 @@ static bool SetAsideUnreadCache(const std::string& path, const DBString& cause, 
     // aside, the structure is fetched as if there were none, and the user is told once (the
     // next attempt finds no cache). Kept where it was, it would refuse every later connection
     // of this user or be written over; deleted, the administrator could not see what it was.
-    QuillonCore& core = Core();
+    QuillonHost& core = Core();
     const DBString line = cause + L" - " + DBString(path);
     if (code != 0)
-        core.m_ErrorLog.PutErr(line.c_str(), code, false);
+        core.ErrorLog().PutErr(line.c_str(), code, false);
     else
-        core.m_ErrorLog.Put(line, false);
+        core.ErrorLog().Put(line, false);
     const std::string aside = SetCacheAside(path);
     if (aside.empty()) {
-        core.m_ErrorLog.Put(L"The damaged structure cache could not be set aside: " + DBString(path), false);
+        core.ErrorLog().Put(L"The damaged structure cache could not be set aside: " + DBString(path), false);
         return false;
     }
     DBString told = _S_(IDS_CACHE_SET_ASIDE);
     told.Replace(L"%s", DBString(aside).c_str());
-    core.m_ErrorLog.Put(told, true);
+    core.ErrorLog().Put(told, true);
     return true;
 }
 
@@ -426,8 +419,8 @@ void Cloud::StopLink()
 void Cloud::Disconnect()
 {
     StopLink();
-    if (QuillonCore::Exists())
-        Core().m_RemoteLog.Close();
+    if (QuillonHost::Exists())
+        Core().PacketLogger().Close();
 }
 
 void Cloud::Clear()
@@ -446,13 +439,13 @@ bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& pas
         XMLRelease();
         Clear();
         if (!e.m_Text.empty())
-            Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_ConnectExpired);
+            Core().ErrorLog().PutErr(e.m_Text.c_str(), e.m_Code, !m_ConnectExpired);
     }
     // A connection made ends a run of failures: the next one is news again.
     if (ok)
-        Core().m_ErrorLog.m_Boxes.Good();
+        Core().ErrorLog().m_Boxes.Good();
     m_ConnectStep = stepNone;
-    if (!Core().m_Transit)
+    if (!Core().IsTransit())
         Disconnect();
     return ok;
 }
@@ -495,7 +488,7 @@ Cloud::CCacheRead Cloud::ReadCache(const std::string& path) const
 
 CServerCFG& Cloud::TakeServer(const DBString& serverName)
 {
-    CServerCFG* server = Core().m_Connects.FindServer(serverName);
+    CServerCFG* server = Core().Connects().FindServer(serverName);
     if (server == nullptr)
         throw ErrorXML((_S_(3193) + serverName).ToStr().c_str());
     m_TypServer = server->TypServer;
@@ -554,16 +547,11 @@ Cloud::CServerParams Cloud::LogIn(const CServerCFG& server, int addressIndex)
 
 void Cloud::TakeServerParams(const CServerParams& p)
 {
-    QuillonCore& core = Core();
+    QuillonHost& core = Core();
     if (p.count > 0)
-        core.m_JournalParam = p.params[0];
+        core.SetJournalParam(p.params[0]);
     CMesDisp::s_ConvertToUTC = (p.flags & 2) != 0;
-    if (p.flags & 8) {
-        core.m_bServer = true;
-        core.m_PostgreSQL = true;
-    } else {
-        core.m_bServer = false;
-    }
+    core.SetStandAloneServer((p.flags & 8) != 0);
     if (CMesDisp::s_ConvertToUTC) {
         const std::time_t now = std::time(nullptr);
         std::tm g{};
@@ -604,7 +592,7 @@ void Cloud::LoadStructure(const CCacheRead& cache, const CServerParams& p, const
 bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString& password,
                          const DBString& serverName)
 {
-    QuillonCore& core = Core();
+    QuillonHost& core = Core();
     // A fresh start: whatever an earlier attempt left is gone.
     StopLink();
     XMLRelease();
@@ -621,12 +609,12 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     LoadStructure(cache, params, cachePath);
     if (m_Team == nullptr)
         throw ErrorXML(_S_(IDS_NO_TEAM).ToStr().c_str());
-    core.m_UserTeam = m_Team->m_IdDB;
+    core.SetUserTeam(m_Team->m_IdDB);
     SortByName();
     m_ConnectStep = stepDatabase;
     if (!core.OpenDB())
         throw ErrorXML((_S_(3198) + L"\n" + DbCauseText(core.OpenDBCause(), IDS_DBC_OTHER)).ToStr().c_str());
     std::error_code ec;
-    std::filesystem::create_directories(QuillonCore::GetPath(QuillonCore::pathWav), ec);
+    std::filesystem::create_directories(QuillonHost::HomePath(QuillonHost::pathWav), ec);
     return true;
 }

@@ -34,8 +34,6 @@ std::string SetCacheAside(const std::string& path);
 // (a full disk, no right to write) and what to check.
 DBString CacheNotSavedText(const std::string& path, int error);
 
-class QuillonCore;
-
 // One SQL channel's request and the server's answer to it.
 class AskSQL
 {
@@ -246,8 +244,6 @@ public:
     // The structure cache: server name, "_", login, "_Quillon" with the characters a file
     // name cannot hold as "_", then ".XML", in the console's folder.
     std::string GetStructPath() const;
-    // The characters a file name cannot hold replaced by "_".
-    static std::string FileNamePart(const DBString& text);
 
     // Frees every team; the first team's pointer goes with them (a dialog opened after a
     // clear read the freed team's lifts).

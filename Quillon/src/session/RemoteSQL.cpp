@@ -2,7 +2,7 @@
 // database, and the answers it sends back in fragments.
 #include "session/Cloud.h"
 
-#include "QuillonCore.h"
+#include "QuillonHost.h"
 #include "QuillonStrings.h"
 
 #include "text/StringTable.h"
@@ -318,7 +318,7 @@ bool SendRemoteDisp::WaitReusable(int channel, std::unique_lock<std::mutex>& lk)
             a.m_Trickle = false;
             if (!Owing())
                 m_OwedSince = {};
-            QuillonCore::Get().m_Log.Put(DBString("SendRemoteDisp: channel ") + DBString(std::to_string(channel)) +
+            QuillonHost::Get().MainLog().Put(DBString("SendRemoteDisp: channel ") + DBString(std::to_string(channel)) +
                                              DBString(": what was owed of a request given up never came"),
                                          false);
             return true;
@@ -381,11 +381,11 @@ void SendRemoteDisp::SendNow(const CMesDisp& mes)
 
 void SendRemoteDisp::SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length)
 {
-    QuillonCore& core = QuillonCore::Get();
+    QuillonHost& core = QuillonHost::Get();
     if (data != nullptr)
-        core.m_Log.PutMes(text.c_str(), data, length);
+        core.MainLog().PutMes(text.c_str(), data, length);
     else
-        core.m_Log.Put(text, false);
+        core.MainLog().Put(text, false);
     // The log names the request; the operator reads what happened.
     core.PostInfoMsg(shown, true, 4);
 }
@@ -456,7 +456,7 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
     }
     if (overdue) {
         // Told once, in the error log; the run that stops on it shows it in its own box.
-        QuillonCore::Get().m_ErrorLog.Put(OverdueText(), false);
+        QuillonHost::Get().ErrorLog().Put(OverdueText(), false);
     }
     if (!complete && m_Broken)
         return Broken(channel);
@@ -471,7 +471,7 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         // The server refused: its text goes to the error log, and the request failed (a
         // select the server refused has not started).
         SetSQLError(channel, error);
-        QuillonCore::Get().m_ErrorLog.Put(error.c_str(), false);
+        QuillonHost::Get().ErrorLog().Put(error.c_str(), false);
         return false;
     }
     SetSQLError(channel, DBString());
@@ -488,7 +488,7 @@ bool SendRemoteDisp::Broken(int channel)
 {
     // The person's own act: the log has it, no window tells it back.
     SetSQLError(channel, _S_(IDS_SQL_BROKEN));
-    QuillonCore::Get().m_Log.Put(DBString("SendRemoteDisp: request on channel ") + DBString(std::to_string(channel)) +
+    QuillonHost::Get().MainLog().Put(DBString("SendRemoteDisp: request on channel ") + DBString(std::to_string(channel)) +
                                      DBString(" broken off"),
                                  false);
     return false;

@@ -1,6 +1,6 @@
 #include "ui/ConnectionDialog.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 #include "ui/ConnectRules.h"
 #include "ui/ConnectionParamsDialog.h"

@@ -1,6 +1,6 @@
 #include "ui/IdleLiftDialog.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 
 #include "text/StringTable.h"

@@ -1,6 +1,6 @@
 #include "ui/JournalDialog.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 #include "report/ReportRows.h"
 #include "ui/JournalView.h"

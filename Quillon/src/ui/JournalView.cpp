@@ -1,6 +1,6 @@
 #include "ui/JournalView.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 #include "model/QuillonModel.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ListErrorRpt.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 
 #include "bus/EventA.h"
 #include "bus/SostDev.h"

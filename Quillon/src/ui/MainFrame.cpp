@@ -1,7 +1,7 @@
 #include "ui/MainFrame.h"
 #include "ui/MenuKeys.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "QuillonStrings.h"
 #include "ui/PrilDialogs.h"
 #include "ui/SavedVoiceDialog.h"

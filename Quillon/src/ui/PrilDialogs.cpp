@@ -1,6 +1,6 @@
 #include "ui/PrilDialogs.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "ui/WxText.h"
 #include "ui/ListErrorRpt.h"
 #include "ui/RptValidators.h"

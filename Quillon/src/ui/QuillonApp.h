@@ -3,7 +3,7 @@
 // dialog, and takes the dropped connection (TAVR_CLR_CONNECT) to the main window.
 #pragma once
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "report/RepStrmW.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 #include "ui/SavedVoiceDialog.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "report/SavedVoice.h"
 
 #include "audio/G7231.h"

@@ -1,6 +1,6 @@
 #include "ui/StatLiftDialog.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "report/StatLift.h"
 
 wxDEFINE_EVENT(STATLIFT_PROGRESS, wxCommandEvent);

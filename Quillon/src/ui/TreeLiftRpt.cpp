@@ -1,6 +1,6 @@
 #include "ui/TreeLiftRpt.h"
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"

@@ -9,7 +9,7 @@
 // Language: the program's language for a scope, the one before put back however the scope ends.
 #pragma once
 
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 
 #include "DispServer.h"
 #include "RemoteSqlHalf.h"

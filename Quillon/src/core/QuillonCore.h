@@ -1,10 +1,12 @@
 // Everything the report program keeps for its whole run, without windows: the thread pool,
 // the connection list, the session with its model, the three logs, the two database
 // connections and the settings of the database access. The application object derives it
-// (QuillonApp); tests without a display derive it too. What it needs of the window side is
-// the pure virtual part at the end.
+// (QuillonApp); tests without a display derive it too. It is the host the model, the session
+// and the report viewer reach (QuillonHost); what it needs of the window side is the host's
+// two posts.
 #pragma once
 
+#include "QuillonHost.h"
 #include "QuillonUtil.h"
 #include "QuillonLogs.h"
 #include "session/Cloud.h"
@@ -27,18 +29,9 @@ public:
     void BadPutErr(const DBString& text, int code) override;
 };
 
-class QuillonCore : public SDBApp, public TAVRCloud::ReportHost
+class QuillonCore : public SDBApp, public TAVRCloud::ReportHost, public QuillonHost
 {
 public:
-    enum TAVRPath : int
-    {
-        pathLogs = 1,
-        pathEtc = 2,
-        pathConsoleEtc = 3,
-        pathWav = 4,
-        pathBlank = 5,
-    };
-
     QuillonCore();
     ~QuillonCore() override;
 
@@ -55,9 +48,9 @@ public:
 
     static std::string GetPath(int kind);
     // Opens the two database connections or, in transit mode, the two SQL channels.
-    bool OpenDB();
+    bool OpenDB() override;
     // Why OpenDB failed: the first connection's or channel's cause that is known.
-    DBString OpenDBCause();
+    DBString OpenDBCause() override;
     void CloseDB();
     // A person's break of a report: the request waiting on the server's SQL channel, and the
     // query the database is running or the connect it has not yet taken on a direct
@@ -68,7 +61,7 @@ public:
     // Whether a direct connection waits for the database server to take its connect.
     bool DBConnecting() const { return !m_Transit && (m_SQL0.Connecting() || m_SQL1.Connecting()); }
     // The local host name, a backslash and the user name (as built by OpenDB).
-    DBString Workstation() const { return m_Workstation; }
+    DBString Workstation() const override { return m_Workstation; }
     static DBString MakeWorkstation();
 
     // ---- SDBApp
@@ -90,11 +83,18 @@ public:
     // libxml2's messages: one line in the error log, not shown.
     static void foo(void* context, const char* format, ...);
 
-    // ---- what the window side does for the session (called from any thread; only queue)
-    // TAVR_CLR_CONNECT: the main window is to close.
-    virtual void PostClrConnect() = 0;
-    // The information window (no parent).
-    virtual void PostInfoMsg(const DBString& text, bool alarm, int seconds) = 0;
+    // ---- QuillonHost (the window side's two posts are the application object's)
+    Logger& MainLog() override { return m_Log; }
+    ErrorLogger& ErrorLog() override { return m_ErrorLog; }
+    RemoteLogger& PacketLogger() override { return m_RemoteLog; }
+    bool LogsPackets() const override { return m_PacketLog; }
+    CConnectCFG& Connects() override { return m_Connects; }
+    DBString SQLServer() const override { return m_SQLServer; }
+    void SetJournalParam(int32_t value) override { m_JournalParam = value; }
+    void SetStandAloneServer(bool standAlone) override;
+    void SetUserTeam(int32_t team) override { m_UserTeam = team; }
+    void SetClosedByServer() override { m_ClosedByServer = true; }
+    void LoadStructure(const char* path) override { m_Cloud.XMLLoadFile(path); }
 
     // Members, in the order they are built (and destroyed the other way round).
     ThreadPool m_Pool{&m_ErrorLog};

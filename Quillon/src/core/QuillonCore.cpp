@@ -1,4 +1,4 @@
-#include "QuillonCore.h"
+#include "core/QuillonCore.h"
 #include "ui/AppStartUI.h"
 
 #include "QuillonStrings.h"
@@ -32,6 +32,7 @@ void QuillonConnects::BadPutErr(const DBString& text, int code)
 QuillonCore::QuillonCore()
 {
     s_Core = this;
+    Install(this);
     m_Messages.Load();
 }
 
@@ -46,6 +47,7 @@ QuillonCore::~QuillonCore()
     m_RemoteLog.Close();
     m_Connects.XMLRelease();
     m_Pool.Stop();
+    Withdraw(this);
     if (s_Core == this)
         s_Core = nullptr;
 }
@@ -62,19 +64,11 @@ bool QuillonCore::Exists()
 
 std::string QuillonCore::GetPath(int kind)
 {
-    const std::string base = GetTAVRHomePath().generic_string() + "/";
-    switch (kind) {
-    case pathLogs: return base + "logs/Quillon/";
-    case pathEtc: return base + "etc/";
-    case pathConsoleEtc: return base + "etc/Zandor/";
-    case pathWav: return base + "etc/Quillon/WAV/";
-    case pathBlank: {
-        std::string dir = RepStrmW::BlankDir();
-        dir.pop_back();
-        return dir;
-    }
-    default: return base;
-    }
+    if (kind != pathBlank)
+        return HomePath(kind);
+    std::string dir = RepStrmW::BlankDir();
+    dir.pop_back();
+    return dir;
 }
 
 void QuillonCore::ReadOptions(int argc, const char* const* argv)
@@ -228,6 +222,15 @@ void QuillonCore::PutLogErr(const DBString& text, int code, bool)
     // session, its reopen, the statement run again) and still end well. Whoever made the
     // request tells the operator its outcome once, with the cause when it failed.
     m_ErrorLog.PutErr(text.c_str(), code, false);
+}
+
+void QuillonCore::SetStandAloneServer(bool standAlone)
+{
+    // A stand-alone dispatch server keeps its reports in PostgreSQL; a domain server's
+    // database kind stays as the settings have it.
+    m_bServer = standAlone;
+    if (standAlone)
+        m_PostgreSQL = true;
 }
 
 int32_t QuillonCore::TeamCode()
