@@ -2,9 +2,11 @@
 
 #include <wx/clipbrd.h>
 
-#include <unistd.h>
-
+#include <functional>
+#include <string_view>
 #include <utility>
+
+#include "file/FileMarks.h"
 
 namespace {
 
@@ -12,7 +14,10 @@ namespace {
 // so that a table copied in one is pasted styled in another.
 struct Kept
 {
-    wxString text;
+    // The copied text by its length and digest only: a copy of a year's table kept whole
+    // beside the clipboard's held some hundred megabytes for the rest of the run.
+    size_t length = 0;
+    size_t digest = 0;
     TabviewStretch styles;
     std::string mark;
     unsigned long copies = 0;
@@ -24,6 +29,12 @@ Kept& Last()
     return kept;
 }
 
+size_t Digest(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::hash<std::string_view>{}(std::string_view(utf8.data(), utf8.length()));
+}
+
 }  // namespace
 
 wxDataFormat TabviewClip::Format() { return wxDataFormat("application/x-tabview-copy"); }
@@ -31,18 +42,23 @@ wxDataFormat TabviewClip::Format() { return wxDataFormat("application/x-tabview-
 std::string TabviewClip::Copied(const wxString& text, TabviewStretch styles)
 {
     Kept& kept = Last();
-    kept.text = text;
+    kept.length = text.length();
+    kept.digest = Digest(text);
     kept.styles = std::move(styles);
     // Which viewer made the copy, and which of its copies: another viewer's is no copy of
-    // this one's.
-    kept.mark = std::to_string(static_cast<long>(getpid())) + ":" + std::to_string(++kept.copies);
+    // this one's. The viewer is named by random letters of its own, not by its process
+    // number, which a viewer in another process space or on another host showing on the same
+    // display may have too.
+    static const std::string self = filemarks::RandomLetters();
+    kept.mark = self + ":" + std::to_string(++kept.copies);
     return kept.mark;
 }
 
 const TabviewStretch* TabviewClip::StylesOf(const wxString& text, const std::string& mark)
 {
     const Kept& kept = Last();
-    return !kept.mark.empty() && kept.mark == mark && kept.text == text ? &kept.styles : nullptr;
+    const bool same = kept.length == text.length() && kept.digest == Digest(text);
+    return !kept.mark.empty() && kept.mark == mark && same ? &kept.styles : nullptr;
 }
 
 wxDataObject* TabviewClip::Data(const wxString& text, TabviewStretch styles)

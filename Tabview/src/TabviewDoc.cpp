@@ -49,9 +49,14 @@ wxRichTextAttr TabviewDoc::BasicStyle()
 
 wxFont TabviewDoc::TableFont() const
 {
-    wxRichTextAttr first;
-    m_Styles.At(0, first);
-    wxFont font = first.HasFont() ? first.GetFont() : wxNullFont;
+    // The first stretch that names a face: a saved table's blanks before its first text carry
+    // no style of their own (the writer leaves them plain), and the font at character 0 was
+    // then the basic one, another size than the table had before its save.
+    wxFont font;
+    m_Styles.Runs(0, m_Lines.Chars(), [&font](long, long, const wxRichTextAttr& attr) {
+        if (!font.IsOk() && attr.HasFont() && attr.GetFont().IsOk())
+            font = attr.GetFont();
+    });
     if (!font.IsOk())
         font = BasicStyle().GetFont();
     // The face and size only: the weight, slant and lines are each run's own.
@@ -143,7 +148,7 @@ wxString TabviewDoc::DamagedText(const wxString& filename)
 {
     return wxString::Format(
         wxString::FromUTF8("Файл %s повреждён: байты, не составляющие текста, показаны знаком \xEF\xBF\xBD, "
-                           "остальной текст прочитан."),
+                           "остальной текст прочитан. При сохранении на их месте будет записан этот знак."),
         filename);
 }
 

@@ -190,6 +190,8 @@ bool TabviewLinesView::Paste()
     if (styled != nullptr && m_EditStyles != nullptr) {
         m_EditStyles->PutBack(from, *styled, false);
         Changed();
+        if (m_Restyled)
+            m_Restyled();
     }
     return true;
 }
@@ -214,6 +216,8 @@ bool TabviewLinesView::Undo()
     ShowCaret();
     if (m_Edited)
         m_Edited();
+    if (m_Restyled)
+        m_Restyled();
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
     void ShowIn(const wxFont& font);
     // Told after each edit the user made here.
     void OnEdited(std::function<void()> edited) { m_Edited = std::move(edited); }
+    // Called after an undo or a styled paste, which may change the table's face and size (the
+    // font dialog's choice for the whole text): the window is drawn in the table's font again.
+    void OnRestyled(std::function<void()> restyled) { m_Restyled = std::move(restyled); }
     // Where the caret stands (the selection's end the user moved).
     long Caret() const { return m_Caret; }
     // Scrolled so that the line of `pos` is in sight.
@@ -114,6 +117,7 @@ private:
     TabviewLinesStyles* m_EditStyles = nullptr;
     wxRichTextAttr m_Typing;
     std::function<void()> m_Edited;
+    std::function<void()> m_Restyled;
     TabviewUndo m_Undo;  // of the table edited here
     long m_Anchor = 0;  // where the selection was started
     long m_Caret = 0;   // where it was taken to

@@ -28,6 +28,7 @@ bool TabviewView::OnCreate(wxDocument* doc, long)
         m_linesView->SetEditable(&table->Lines(), &table->Styles());
         // Each edit leaves the document to be saved, and its close asks first.
         m_linesView->OnEdited([table] { table->Modify(true); });
+        m_linesView->OnRestyled([this, table] { m_linesView->ShowIn(table->TableFont()); });
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_linesView, 1, wxEXPAND | wxALL, 5);

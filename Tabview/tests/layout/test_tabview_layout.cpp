@@ -770,8 +770,9 @@ TEST(TabviewLayout, APasteKeepsTheStylesCopiedAndUndoTakesTheEditsBack)
         tabviewtest::ViewerHome home;
         TabviewLinesView* view = nullptr;
         TabviewDoc* doc = nullptr;
+        tabviewtest::CollectLog* log = nullptr;
     } shown;
-    ASSERT_NO_FATAL_FAILURE(ShowReport(shown.home, shown.view, shown.doc));
+    ASSERT_NO_FATAL_FAILURE(ShowReport(shown.home, shown.view, shown.doc, &shown.log));
     TabviewLinesView* view = shown.view;
     TabviewDoc* doc = shown.doc;
     TabviewApp& app = wxGetApp();
@@ -825,7 +826,11 @@ TEST(TabviewLayout, APasteKeepsTheStylesCopiedAndUndoTakesTheEditsBack)
     EXPECT_EQ(doc->Lines().Text(0, 2), "Zq");
     EXPECT_FALSE(bold(0)) << where;
 
+    // The edits are not kept: the close's question is answered No.
+    shown.log->boxes.Clear();
+    shown.log->boxes.Answer(wxNO);
     EXPECT_TRUE(app.m_Frame->Close());
+    EXPECT_EQ(shown.log->boxes.Count(), 1u) << "the close did not offer to save the edits" << where;
     Pump();
     app.OnExit();
     wxEntryCleanup();
