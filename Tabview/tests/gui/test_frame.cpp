@@ -1308,6 +1308,49 @@ TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
     wxEntryCleanup();
 }
 
+// A table in one face and size whose first characters are blanks (a report's title line) is
+// shown in that face and size after a save and a new open as before it: the writer leaves
+// blanks plain, and the window took the basic style's face and size from them, another size.
+TEST(TabviewGui, ATableSavedAndOpenedAgainKeepsItsFaceAndSize)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/title.txt";
+    std::ofstream(file) << "   Title\nrow\n";
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    ASSERT_NE(doc, nullptr);
+    const int basic = doc->TableFont().GetPointSize();
+    const int size = basic + 6;
+    wxRichTextAttr font;
+    font.SetFontFaceName("DejaVu Serif");
+    font.SetFontSize(size);
+    ASSERT_TRUE(doc->Styles().Apply(0, doc->Lines().Chars(), font));
+    EXPECT_EQ(doc->TableFont().GetPointSize(), size);
+    const std::string saved = home.dir + "/title.tbl";
+    ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    ASSERT_TRUE(app.m_DocManager->CloseDocuments(false));
+    Pump();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(saved), wxDOC_SILENT);
+    Pump();
+    TabviewDoc* again = app.m_Frame->GetTable();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->TableFont().GetPointSize(), size);
+    EXPECT_EQ(again->TableFont().GetFaceName(), "DejaVu Serif");
+    ASSERT_NE(app.m_Frame->GetLinesView(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetLinesView()->GetFont().GetPointSize(), size);
+    EXPECT_TRUE(log->Told().empty()) << "a failure was told";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 // The window draws each line where its paragraph's alignment puts it (left, centred, right
 // within the window's text area), and a click hits the character drawn under it.
 TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
