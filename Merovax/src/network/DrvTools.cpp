@@ -6,6 +6,7 @@
 #include "host/StartTool.h"
 #include "documents/ConfigDomain.h"
 #include "network/TreeRules.h"
+#include "layout/PageLayout.h"
 
 #include "base/ToolStart.h"
 #include "text/StringTable.h"
@@ -17,14 +18,8 @@
 
 void PopupItems(wxWindow* window, const std::vector<int>& items, const wxPoint& at)
 {
-    wxMenu menu;
-    for (int id : items)
-        if (id == 0)
-            menu.AppendSeparator();
-        else
-            menu.Append(id, _W_(static_cast<unsigned short>(id)));
-    AssignMnemonics(&menu);
-    window->PopupMenu(&menu, at);
+    // The pages' own menu of command ids, 0 a separator.
+    MerovaxPage::PopupIds(window, items, at);
 }
 
 bool DrvPortOrReport()
