@@ -100,13 +100,13 @@ public:
     // The frames given to the sink's packet log, each with its direction.
     std::vector<std::pair<int, std::vector<std::uint8_t>>> Logged()
     {
-        std::lock_guard lk(m_Mutex);
+        std::lock_guard lk(m_SinkMutex);
         return m_Logged;
     }
     // Reports that contain `text`.
     int Reports(const std::wstring& text)
     {
-        std::lock_guard lk(m_Mutex);
+        std::lock_guard lk(m_SinkMutex);
         int n = 0;
         for (auto& r : m_Reports)
             n += r.find(text) != std::wstring::npos;
@@ -114,7 +114,7 @@ public:
     }
     std::vector<std::wstring> Opens()
     {
-        std::lock_guard lk(m_Mutex);
+        std::lock_guard lk(m_SinkMutex);
         std::vector<std::wstring> v;
         for (auto& r : m_Reports)
             if (r.rfind(L"ReceivMMI::Open", 0) != 0 && r.rfind(L"ReceivMMI::Close", 0) != 0)
@@ -126,6 +126,9 @@ public:
 
 private:
     std::mutex m_Mutex;
+    // What the sink was told has a lock of its own: a sender reports under its window's lock,
+    // and the senders are made under m_Mutex (one lock for both made a cycle).
+    std::mutex m_SinkMutex;
     std::vector<std::wstring> m_Reports;
     std::vector<std::pair<int, std::vector<std::uint8_t>>> m_Logged;
     std::map<int, std::unique_ptr<RecSender>> m_Senders;
@@ -137,14 +140,14 @@ private:
         explicit Lines(RecPort& port) : m_Port(port) {}
         void BadPut(const wchar_t* text) override
         {
-            std::lock_guard lk(m_Port.m_Mutex);
+            std::lock_guard lk(m_Port.m_SinkMutex);
             m_Port.m_Reports.push_back(text);
         }
         void BadPutErr(const wchar_t* text, int) override { BadPut(text); }
         void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
         void LogPut(typRec rec, const in6_addr&, int, const unsigned char* data, int length) override
         {
-            std::lock_guard lk(m_Port.m_Mutex);
+            std::lock_guard lk(m_Port.m_SinkMutex);
             m_Port.m_Logged.push_back({rec, std::vector<std::uint8_t>(data, data + length)});
         }
 

@@ -17,7 +17,12 @@ QuillonApp::QuillonApp()
     Bind(TAVR_CLR_CONNECT, &QuillonApp::OnConnectionRefused, this);
 }
 
-QuillonApp::~QuillonApp() = default;
+QuillonApp::~QuillonApp()
+{
+    // The link's threads end before the core begins to go: they reach the program through
+    // its host's virtual calls, which a destructor under way answers with the base's.
+    m_Cloud.Disconnect();
+}
 
 std::string QuillonApp::SetLocales()
 {

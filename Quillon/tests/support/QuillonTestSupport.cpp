@@ -40,7 +40,11 @@ TestCore::TestCore()
     m_Connects.XMLCreate();
 }
 
-TestCore::~TestCore() = default;
+TestCore::~TestCore()
+{
+    // As the program's own: the link's threads end before the core begins to go.
+    m_Cloud.Disconnect();
+}
 
 void TestCore::PostInfoMsg(const DBString& text, bool, int)
 {
