@@ -81,6 +81,19 @@ wxRichTextAttr StyleAt(TabviewApp& app, long pos)
     return attr;
 }
 
+// The viewer started without arguments, `text` written to `file` and opened in it as the user
+// opens a file; null when the viewer did not start.
+CollectLog* StartOnText(const std::string& file, const std::string& text)
+{
+    std::ofstream(file) << text;
+    CollectLog* log = Start({"Tabview"});
+    if (log == nullptr)
+        return nullptr;
+    wxGetApp().m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+    Pump();
+    return log;
+}
+
 TEST(TabviewGui, OpensReportStylesAndSaves)
 {
     if (!std::getenv("DISPLAY"))
@@ -1318,12 +1331,9 @@ TEST(TabviewGui, ATableSavedAndOpenedAgainKeepsItsFaceAndSize)
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const std::string file = home.dir + "/title.txt";
-    std::ofstream(file) << "   Title\nrow\n";
-    CollectLog* log = Start({"Tabview"});
+    CollectLog* log = StartOnText(file, "   Title\nrow\n");
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
-    Pump();
     TabviewDoc* doc = app.m_Frame->GetTable();
     ASSERT_NE(doc, nullptr);
     const int basic = doc->TableFont().GetPointSize();
@@ -1360,12 +1370,9 @@ TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const std::string file = home.dir + "/aligned.txt";
-    std::ofstream(file) << "WWWW\nWWWW\nWWWW\n";
-    CollectLog* log = Start({"Tabview"});
+    CollectLog* log = StartOnText(file, "WWWW\nWWWW\nWWWW\n");
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
-    Pump();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
     const std::pair<int, wxTextAttrAlignment> aligned[] = {{ID_ALIGN_LEFT, wxTEXT_ALIGNMENT_LEFT},
@@ -1428,12 +1435,9 @@ TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const std::string file = home.dir + "/sized.txt";
-    std::ofstream(file) << "WWWW\nWWWW\n";
-    CollectLog* log = Start({"Tabview"});
+    CollectLog* log = StartOnText(file, "WWWW\nWWWW\n");
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
-    Pump();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
     auto chooseSize = [&](int points) {
@@ -1494,12 +1498,9 @@ TEST(TabviewGui, TheTableIsEditedAndStyledInItsWindow)
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const std::string file = home.dir + "/small.txt";
-    std::ofstream(file) << "ab cd\nef\n";
-    CollectLog* log = Start({"Tabview"});
+    CollectLog* log = StartOnText(file, "ab cd\nef\n");
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
-    Pump();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
     auto isBold = [&](long pos) { return StyleAt(app, pos).GetFontWeight() == wxFONTWEIGHT_BOLD; };
