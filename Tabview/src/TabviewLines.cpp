@@ -225,23 +225,30 @@ std::vector<long> TabviewLines::Rows(long line, long perRow) const
 }
 
 std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m, int top, int height,
-                                                    const std::function<bool(long, int)>& progress) const
+                                                    const std::function<bool(long, int)>& progress,
+                                                    const std::vector<TabviewRowsApart>& apart) const
 {
     Breaks breaks(top, height);
     int y = m.top;
+    auto next = apart.begin();
     for (long line = 0; line < Lines(); ++line) {
         if (progress && line % 128 == 0 && line > 0 && !progress(line, breaks.Count()))
             return breaks.Finish(StartOf(line));
         const long start = StartOf(line);
         const long chars = CharsOf(line);
-        const std::vector<long> rows = Rows(line, m.perRow);
+        // A line of the table's style breaks into rows of the style's height; one apart, as
+        // its own layout breaks it.
+        while (next != apart.end() && next->line < line)
+            ++next;
+        const bool own = next != apart.end() && next->line == line;
+        const std::vector<long> rows = own ? next->rows : Rows(line, m.perRow);
+        const int rowHeight = own ? next->height : m.lineHeight;
         for (size_t k = 0; k < rows.size(); ++k) {
             // A paragraph's last row holds its end (the LF, or the text's end).
             const long end = k + 1 < rows.size() ? start + rows[k + 1] - 1 : start + chars;
-            breaks.Line(y + m.firstY + static_cast<int>(k) * m.lineHeight, m.lineHeight, start + rows[k], end, false,
-                        line);
+            breaks.Line(y + m.firstY + static_cast<int>(k) * rowHeight, rowHeight, start + rows[k], end, false, line);
         }
-        y += static_cast<int>(rows.size()) * m.lineHeight + m.extra;
+        y += static_cast<int>(rows.size()) * rowHeight + m.extra;
     }
     return breaks.Finish(m_Chars);
 }

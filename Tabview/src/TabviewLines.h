@@ -103,6 +103,15 @@ struct TabviewRowMeasures
     long perRow = 0;
 };
 
+// A line that stands apart from the rows of the table's style (a run of it in a face or size of
+// its own): the column each of its rows starts at, and their height.
+struct TabviewRowsApart
+{
+    long line = 0;
+    int height = 0;
+    std::vector<long> rows{0};
+};
+
 class TabviewLines
 {
 public:
@@ -150,11 +159,13 @@ public:
     // it is full.
     std::vector<long> Rows(long line, long perRow) const;
 
-    // The text on pages of the text area `top`, `height`, its lines standing as `m` says.
+    // The text on pages of the text area `top`, `height`, its lines standing as `m` says but
+    // for those `apart` (in the order of their lines) lays out otherwise.
     // `progress`, if any, is told now and then how many lines are on pages and how many pages
     // they fill; false from it gives the layout up (the pages so far are given).
     std::vector<Page> Pages(const TabviewRowMeasures& m, int top, int height,
-                            const std::function<bool(long lines, int pages)>& progress = {}) const;
+                            const std::function<bool(long lines, int pages)>& progress = {},
+                            const std::vector<TabviewRowsApart>& apart = {}) const;
 
 private:
     // The byte of column `column` of line `line`.

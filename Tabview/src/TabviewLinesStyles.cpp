@@ -1,5 +1,7 @@
 #include "TabviewLinesStyles.h"
 
+#include "TabviewLineLayout.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -331,7 +333,7 @@ void TabviewLinesBuilder::Piece(const wxString& text, const wxRichTextAttr& attr
 
 void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
                         const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
-                        bool forced, double x, double advance, int y)
+                        bool forced, const TabviewLinePlace& place, double x, int y)
 {
     if (to <= from)
         return;
@@ -342,21 +344,22 @@ void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const Tabvie
         return;
     }
     const long start = lines.StartOf(line);
+    const double left = x - place.X(from);
     styles->Runs(start + from, start + to, [&](long a, long b, const wxRichTextAttr& attr) {
-        wxFont styled = font;
-        if (attr.HasFontWeight())
-            styled.SetWeight(attr.GetFontWeight());
-        if (attr.HasFontItalic())
-            styled.SetStyle(attr.GetFontStyle());
-        if (attr.HasFontUnderlined())
-            styled.SetUnderlined(attr.GetFontUnderlined());
-        if (attr.HasFontStrikethrough())
-            styled.SetStrikethrough(attr.GetFontStrikethrough());
+        const wxFont styled = TabviewRunFont(font, attr);
         dc.SetFont(styled);
         dc.SetTextForeground(!forced && attr.HasTextColour() && attr.GetTextColour().IsOk() ? attr.GetTextColour()
                                                                                           : colour);
+        // On the grid every run is in the table's face and size and stands at the line's top;
+        // a measured line's runs stand on its baseline, each as high as its own font.
+        int top = y;
+        if (!place.grid()) {
+            wxCoord w = 0, h = 0, descent = 0;
+            dc.GetTextExtent("0", &w, &h, &descent, nullptr, &styled);
+            top = y + place.baseline - (h - descent);
+        }
         const long column = a - start;
         dc.DrawText(row.Mid(static_cast<size_t>(column), static_cast<size_t>(b - a)),
-                    static_cast<int>(x + static_cast<double>(column - from) * advance + 0.5), y);
+                    static_cast<int>(left + place.X(column) + 0.5), top);
     });
 }

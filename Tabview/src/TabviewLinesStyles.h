@@ -66,6 +66,8 @@ struct TabviewStretch
     std::vector<std::pair<long, wxRichTextAttr>> paras;
 };
 
+struct TabviewLinePlace;
+
 class TabviewLinesStyles
 {
 public:
@@ -141,12 +143,12 @@ private:
 };
 
 // Draws columns `from` to `to` of line `line` of `lines` (its text `row`) on `dc`, column `from`
-// at `x`, `y` and each `advance` wide: in `font` and `colour`, or with `styles` each run in its
-// weight, slant, lines and colour (`colour` still where it is `forced`: a selection); the face
-// and size are the font's, whose advance the columns stand by.
+// at `x`, the line's top at `y`, each column where `place` puts it: in `font` and `colour`, or
+// with `styles` each run in its face, size, weight, slant, lines and colour (`colour` still
+// where it is `forced`: a selection).
 void TabviewDrawColumns(wxDC& dc, const TabviewLinesStyles* styles, const TabviewLines& lines, long line,
                         const wxString& row, long from, long to, const wxFont& font, const wxColour& colour,
-                        bool forced, double x, double advance, int y);
+                        bool forced, const TabviewLinePlace& place, double x, int y);
 
 // The characters from `from` to `to` (not included) of `lines` replaced by `text`, and their
 // styles with them (see `Replacing`).

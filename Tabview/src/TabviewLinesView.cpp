@@ -12,21 +12,37 @@
 #include "TabviewLines.h"
 #include "TabviewLinesStyles.h"
 
-long TabviewPositionAt(const TabviewLines& lines, double x, long y, double advance, int height, int margin)
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Measures on the window's own context, made at need: only lines off the grid are measured,
+// and only when they change.
+class WindowMeasurer final : public TabviewMeasurer
 {
-    if (height <= 0 || advance <= 0.0)
-        return 0;
-    if (y < margin)
-        return 0;
-    const long line = (y - margin) / height;
-    if (line >= lines.Lines())
-        return lines.Chars();
-    const long column = std::max(0L, static_cast<long>(std::lround((x - margin) / advance)));
-    return lines.StartOf(line) + std::min(column, lines.CharsOf(line));
-}
+public:
+    explicit WindowMeasurer(wxWindow* window) : m_Window(window) {}
+    void Extents(const wxString& text, const wxFont& font, std::vector<double>& ends) override
+    {
+        wxClientDC dc(m_Window);
+        TabviewDCMeasurer(dc).Extents(text, font, ends);
+    }
+    void Metrics(const wxFont& font, int& height, int& ascent) override
+    {
+        wxClientDC dc(m_Window);
+        TabviewDCMeasurer(dc).Metrics(font, height, ascent);
+    }
+
+private:
+    wxWindow* m_Window;
+};
+
+}  // namespace
 
 TabviewLinesView::TabviewLinesView(wxWindow* parent)
-    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS)
+    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
+      m_Measurer(std::make_unique<WindowMeasurer>(this))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
@@ -53,20 +69,31 @@ void TabviewLinesView::Measure()
     dc.SetFont(GetFont());
     // A run of characters, for the advance between them rather than one's rounded width.
     const wxString run(wxUniChar('0'), 100);
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent(run, &w, &h);
+    wxCoord w = 0, h = 0, descent = 0;
+    dc.GetTextExtent(run, &w, &h, &descent);
     m_Advance = std::max(1.0, w / 100.0);
     m_LineHeight = std::max(1, h);
+    m_Layout.Reset(m_Lines, m_Styles, GetFont(), m_Advance, m_LineHeight, h - descent, m_Measurer.get());
+}
+
+long long TabviewLinesView::TopPixel() const
+{
+    return static_cast<long long>(GetViewStart().y) * m_LineHeight;
+}
+
+double TabviewLinesView::WidestPixels() const
+{
+    const long widest = m_Lines != nullptr ? m_Lines->Widest() : 0;
+    return std::max(static_cast<double>(widest) * m_Advance, m_Layout.WidestApart());
 }
 
 void TabviewLinesView::Sized()
 {
-    const long lines = m_Lines != nullptr ? m_Lines->Lines() : 0;
-    const long widest = m_Lines != nullptr ? m_Lines->Widest() : 0;
-    // Scrolled by lines: the scroll position counts lines, never pixels of the whole table.
+    // Scrolled by the grid's lines: the scroll position counts lines of the table's font,
+    // never pixels of the whole table; a taller line takes more of them.
     SetScrollRate(std::max(1, static_cast<int>(m_Advance)), m_LineHeight);
-    SetVirtualSize(static_cast<int>(static_cast<double>(widest + 1) * m_Advance) + 2 * s_Margin,
-                   static_cast<int>(std::min<long>(lines * m_LineHeight + 2 * s_Margin, 0x7FFFFFFF)));
+    SetVirtualSize(static_cast<int>(WidestPixels() + m_Advance) + 2 * s_Margin,
+                   static_cast<int>(std::min<long long>(m_Layout.Total() + 2 * s_Margin, 0x7FFFFFFF)));
 }
 
 void TabviewLinesView::SetEditable(TabviewLines* lines, TabviewLinesStyles* styles)
@@ -126,6 +153,7 @@ void TabviewLinesView::Changed()
     const long end = m_Lines != nullptr ? m_Lines->Chars() : 0;
     m_Anchor = std::clamp(m_Anchor, 0L, end);
     m_Caret = std::clamp(m_Caret, 0L, end);
+    m_Layout.Changed();
     Sized();
     Refresh();
 }
@@ -233,7 +261,14 @@ void TabviewLinesView::MoveCaret(long pos, bool extend)
 
 std::pair<long, long> TabviewLinesView::InSight() const
 {
-    return {GetViewStart().y, std::max(1, (GetClientSize().y - s_Margin) / m_LineHeight)};
+    // The lines wholly in the window from the one at its top.
+    const long long top = TopPixel();
+    const long first = m_Layout.LineAt(top);
+    const long long bottom = m_Layout.Top(first) + GetClientSize().y - s_Margin;
+    long past = m_Layout.LineAt(bottom);
+    if (m_Layout.Top(past) + m_Layout.Height(past) <= bottom)
+        ++past;
+    return {first, std::max(1L, past - first)};
 }
 
 void TabviewLinesView::ShowCaret() { ShowPosition(m_Caret); }
@@ -244,16 +279,20 @@ void TabviewLinesView::ShowPosition(long pos)
         return;
     const auto [line, column] = m_Lines->Where(pos);
     const wxPoint start = GetViewStart();
-    const long shown = InSight().second;
     int ux = 0, uy = 0;
     GetScrollPixelsPerUnit(&ux, &uy);
     const long columns = ux > 0 ? std::max(1, GetClientSize().x / ux - 1) : 1;
-    const long x = ux > 0 ? static_cast<long>(static_cast<double>(column) * m_Advance / ux) : 0;
-    long y = start.y, left = start.x;
-    if (line < y)
-        y = line;
-    else if (line >= y + shown)
-        y = line - shown + 1;
+    const long x = ux > 0 ? static_cast<long>(m_Layout.X(line, column) / ux) : 0;
+    // In lines of the grid: the line's top at or below the window's, its foot above the
+    // window's (a line taller than the window shows its top).
+    const long long top = m_Layout.Top(line);
+    const long long foot = top + m_Layout.Height(line);
+    const long long room = GetClientSize().y - s_Margin;
+    long long y = start.y, left = start.x;
+    if (top < TopPixel())
+        y = top / m_LineHeight;
+    else if (foot > TopPixel() + room)
+        y = std::min(top / m_LineHeight, (foot - room + m_LineHeight - 1) / m_LineHeight);
     if (x < left)
         left = x;
     else if (x >= left + columns)
@@ -269,15 +308,16 @@ long TabviewLinesView::PositionAt(wxPoint point) const
     int ux = 0, uy = 0;
     GetScrollPixelsPerUnit(&ux, &uy);
     const wxPoint start = GetViewStart();
-    // The line under the point counted from the first one in sight, so that no pixel place
-    // of the whole table is ever reckoned in an int.
-    const long first = start.y;
-    const long y = static_cast<long>(point.y) + first * m_LineHeight;
-    double x = static_cast<double>(point.x) + static_cast<double>(start.x) * ux;
+    // Pixels of the whole text in a long long: a year's table stands past what an int holds.
+    const long long y = static_cast<long long>(point.y) - s_Margin + TopPixel();
+    if (y < 0)
+        return 0;
+    const long line = m_Layout.LineAt(y);
+    if (line >= m_Lines->Lines())
+        return m_Lines->Chars();
     // A centred or right-aligned line is hit where it is drawn.
-    if (y >= s_Margin)
-        x -= Shift((y - s_Margin) / m_LineHeight);
-    return TabviewPositionAt(*m_Lines, x, y, m_Advance, m_LineHeight, s_Margin);
+    const double x = static_cast<double>(point.x) + static_cast<double>(start.x) * ux - s_Margin - Shift(line);
+    return m_Lines->StartOf(line) + m_Layout.ColumnAt(line, x);
 }
 
 void TabviewLinesView::OnPaint(wxPaintEvent&)
@@ -294,9 +334,8 @@ int TabviewLinesView::Shift(long line) const
     const wxTextAttrAlignment alignment = m_Styles->AlignmentOf(line);
     if (alignment != wxTEXT_ALIGNMENT_CENTRE && alignment != wxTEXT_ALIGNMENT_RIGHT)
         return 0;
-    const double area = std::max(static_cast<double>(GetClientSize().x - 2 * s_Margin),
-                                 static_cast<double>(m_Lines->Widest()) * m_Advance);
-    const double room = std::max(0.0, area - static_cast<double>(m_Lines->CharsOf(line)) * m_Advance);
+    const double area = std::max(static_cast<double>(GetClientSize().x - 2 * s_Margin), WidestPixels());
+    const double room = std::max(0.0, area - m_Layout.Width(line));
     return static_cast<int>(std::lround(alignment == wxTEXT_ALIGNMENT_RIGHT ? room : room / 2));
 }
 
@@ -313,35 +352,42 @@ void TabviewLinesView::Draw(wxDC& dc)
     const wxPoint start = GetViewStart();
     const int left = s_Margin - start.x * ux;
     const wxSize client = GetClientSize();
-    const long first = start.y;
-    const long shown = client.y / m_LineHeight + 2;
+    // Each line's place counted from the top line's, in the window's own coordinates.
+    const long long top = TopPixel();
+    const long first = m_Layout.LineAt(top);
     const auto [from, to] = Selection();
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     const wxColour marked = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
     const wxColour markedText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-    for (long line = first; line < std::min(m_Lines->Lines(), first + shown); ++line) {
-        const int y = s_Margin + static_cast<int>(line - first) * m_LineHeight;
+    for (long line = first; line < m_Lines->Lines() && s_Margin + (m_Layout.Top(line) - top) < client.y; ++line) {
+        const int y = s_Margin + static_cast<int>(m_Layout.Top(line) - top);
         const int lineLeft = left + Shift(line);
-        auto columnX = [&](long column) { return lineLeft + static_cast<int>(std::lround(column * m_Advance)); };
+        const TabviewLinePlace place = m_Layout.Place(line);
+        const long lineChars = m_Lines->CharsOf(line);
+        // The LF stands a character's width past the line's end.
+        auto columnX = [&](long column) {
+            const double at = column > lineChars ? place.X(lineChars) + m_Advance : place.X(column);
+            return lineLeft + static_cast<int>(std::lround(at));
+        };
         const wxString row = wxString::FromUTF8(m_Lines->Line(line).data(), m_Lines->Line(line).size());
         const long start0 = m_Lines->StartOf(line);
         const long chars = m_Lines->CharsOf(line);
-        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, lineLeft, m_Advance, y);
+        TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, 0, chars, GetFont(), text, false, place, lineLeft, y);
         // The selected part of the line, its LF as a character's width past its end.
         const long a = std::max(from, start0) - start0;
         const long b = std::min(to, start0 + chars + 1) - start0;
         if (a < b) {
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.SetBrush(wxBrush(marked));
-            dc.DrawRectangle(columnX(a), y, columnX(b) - columnX(a), m_LineHeight);
+            dc.DrawRectangle(columnX(a), y, columnX(b) - columnX(a), place.height);
             TabviewDrawColumns(dc, m_Styles, *m_Lines, line, row, a, std::min(b, chars), GetFont(), markedText, true,
-                               columnX(a), m_Advance, y);
+                               place, columnX(a), y);
         }
         // The caret of a table the user may edit, where nothing is selected.
         if (m_Edit != nullptr && from == to && m_Lines->Where(m_Caret).first == line) {
             dc.SetPen(wxPen(text));
             const int x = columnX(m_Caret - start0);
-            dc.DrawLine(x, y, x, y + m_LineHeight);
+            dc.DrawLine(x, y, x, y + place.height);
         }
         ++m_Drawn;
     }
@@ -402,11 +448,16 @@ void TabviewLinesView::OnKey(wxKeyEvent& event)
     const auto where = m_Lines->Where(m_Caret);
     const auto line = where.first;
     const auto column = where.second;
-    const long shown = std::max(1, GetClientSize().y / m_LineHeight - 1);
-    // A move up or down keeps the column, as far as the line reaches.
+    // A page is the window's height less a line of the grid.
+    const long long page = static_cast<long long>(std::max(1, GetClientSize().y / m_LineHeight - 1)) * m_LineHeight;
+    // A move up or down keeps the caret's x, as far as the line reaches.
+    const double x = m_Layout.X(line, column);
     auto onLine = [&](long to) {
         to = std::clamp(to, 0L, m_Lines->Lines() - 1);
-        return m_Lines->StartOf(to) + std::min(column, m_Lines->CharsOf(to));
+        return m_Lines->StartOf(to) + m_Layout.ColumnAt(to, x);
+    };
+    auto paged = [&](long long by) {
+        return by < 0 && m_Layout.Top(line) + by < 0 ? 0L : m_Layout.LineAt(m_Layout.Top(line) + by);
     };
     switch (key) {
     case WXK_LEFT:
@@ -422,10 +473,10 @@ void TabviewLinesView::OnKey(wxKeyEvent& event)
         MoveCaret(onLine(line + 1), shift);
         return;
     case WXK_PAGEUP:
-        MoveCaret(onLine(line - shown), shift);
+        MoveCaret(onLine(paged(-page)), shift);
         return;
     case WXK_PAGEDOWN:
-        MoveCaret(onLine(line + shown), shift);
+        MoveCaret(onLine(paged(page)), shift);
         return;
     case WXK_HOME:
         MoveCaret(ctrl ? 0 : m_Lines->StartOf(line), shift);

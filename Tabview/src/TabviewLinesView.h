@@ -15,7 +15,10 @@
 #include <functional>
 #include <utility>
 
+#include "TabviewLineLayout.h"
 #include "TabviewUndo.h"
+
+#include <memory>
 
 class TabviewLines;
 class TabviewLinesStyles;
@@ -80,6 +83,9 @@ public:
 
     // The position under a point of the window.
     long PositionAt(wxPoint point) const;
+    // Where the lines stand: each on the grid of the window's font, or measured when a run of
+    // it is in another face or size.
+    const TabviewLineLayout& Layout() const { return m_Layout; }
     // A character's advance in the window's font (what a row of n characters takes is n of it).
     double Advance() const { return m_Advance; }
     // A character's width and a line's height in the window's font.
@@ -102,6 +108,10 @@ public:
 private:
     void Measure();
     void Sized();
+    // How far down the whole text the window's top stands.
+    long long TopPixel() const;
+    // The widest line's width.
+    double WidestPixels() const;
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
@@ -125,9 +135,6 @@ private:
     int m_LineHeight = 16;
     long m_Drawn = 0;
     int m_Paints = 0;
+    std::unique_ptr<TabviewMeasurer> m_Measurer;
+    TabviewLineLayout m_Layout;
 };
-
-// The position that a point `x`, `y` of a table's whole text (pixels from its corner, within
-// `margin`) stands on, for characters of `advance` and lines of `height`: the nearer edge of
-// the character under it, a point past a line's end its end, past the last line the end.
-long TabviewPositionAt(const TabviewLines& lines, double x, long y, double advance, int height, int margin);

@@ -519,6 +519,17 @@ void TabviewLinesPrintout::OnPreparePrinting()
     // A line that the page cannot hold wraps; one that it can is never measured again.
     const long perRow = std::max(1L, static_cast<long>((text.width - 2 * m_Left) / m_Advance));
     m_Measures.perRow = m_Lines.Widest() > perRow ? perRow : 0;
+    // The lines with a run in a face or size of their own are measured here, each as tall as
+    // its tallest run with the style's spacing, and broken into rows by their width; a table in
+    // one style has none, and its lines are never measured.
+    wxCoord gw = 0, gh = 0, descent = 0;
+    dc->GetTextExtent(wxString(wxUniChar('0'), 100), &gw, &gh, &descent);
+    m_Measurer = std::make_unique<TabviewDCMeasurer>(*dc);
+    m_Layout.Reset(&m_Lines, m_Styles, m_Font, m_Advance, std::max(1, gh), gh - descent, m_Measurer.get());
+    m_Apart.clear();
+    const int spacing = std::max(0, m_Measures.lineHeight - std::max(1, gh));
+    for (const long line : m_Layout.ApartLines())
+        m_Apart.push_back({line, m_Layout.Height(line) + spacing, m_Layout.Rows(line, text.width - 2.0 * m_Left)});
     if (IsPreview()) {
         // A preview's pages are counted in a box with Cancel once they take long.
         TabviewProgress progress(m_BoxParent, PagesProgressText(1));
@@ -528,9 +539,9 @@ void TabviewLinesPrintout::OnPreparePrinting()
                 return true;
             m_Cancelled = true;
             return false;
-        });
+        }, m_Apart);
     } else {
-        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height);
+        m_Pages = m_Lines.Pages(m_Measures, text.y, text.height, {}, m_Apart);
     }
     LaidOut();
 }
@@ -559,9 +570,22 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
     // The first page's first row stands where the text starts; every other page's at the top of
     // its text (the page broke before it).
     int y = page == 1 ? m_Measures.top + m_Measures.firstY : text.y;
+    // A line apart is measured on this context if it has to be.
+    m_Measurer = std::make_unique<TabviewDCMeasurer>(*dc);
+    m_Layout.SetMeasurer(m_Measurer.get());
+    auto apart = std::lower_bound(m_Apart.begin(), m_Apart.end(), p.first,
+                                  [](const TabviewRowsApart& a, long line) { return a.line < line; });
     for (long line = p.first; line < m_Lines.Lines() && m_Lines.StartOf(line) <= p.end; ++line) {
         const long start = m_Lines.StartOf(line);
-        const std::vector<long> rows = m_Lines.Rows(line, m_Measures.perRow);
+        const bool own = apart != m_Apart.end() && apart->line == line;
+        const std::vector<long> rows = own ? apart->rows : m_Lines.Rows(line, m_Measures.perRow);
+        const int rowHeight = own ? apart->height : m_Measures.lineHeight;
+        TabviewLinePlace place;
+        place.advance = m_Advance;
+        if (own) {
+            place = m_Layout.Place(line);
+            ++apart;
+        }
         const std::string_view bytes = m_Lines.Line(line);
         const wxString row = wxString::FromUTF8(bytes.data(), bytes.size());
         for (size_t k = 0; k < rows.size(); ++k) {
@@ -570,9 +594,9 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
             if (start + rows[k] > p.end)
                 break;
             const long to = k + 1 < rows.size() ? rows[k + 1] : static_cast<long>(row.length());
-            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false,
-                               text.x + m_Left, m_Advance, y);
-            y += m_Measures.lineHeight;
+            TabviewDrawColumns(*dc, m_Styles, m_Lines, line, row, rows[k], to, m_Font, *wxBLACK, false, place,
+                               text.x + m_Left, y);
+            y += rowHeight;
             if (k + 1 == rows.size())
                 y += m_Measures.extra;
         }

@@ -8,6 +8,7 @@
 
 #include <wx/richtext/richtextprint.h>
 
+#include "TabviewLineLayout.h"
 #include "TabviewLines.h"
 
 #include <wx/gdicmn.h>
@@ -102,6 +103,9 @@ public:
     // The table printed (never a copy of it).
     const TabviewLines& Lines() const { return m_Lines; }
     const TabviewRowMeasures& Measures() const { return m_Measures; }
+    // The lines laid out apart from the table's rows (a run in a face or size of its own), in
+    // order, as the last OnPreparePrinting laid them out.
+    const std::vector<TabviewRowsApart>& Apart() const { return m_Apart; }
 
 protected:
     int PageCount() const override { return static_cast<int>(m_Pages.size()); }
@@ -115,6 +119,10 @@ private:
     int m_Left = 0;  // where a row starts, from the text area's left
     TabviewRowMeasures m_Measures;
     std::vector<TabviewLines::Page> m_Pages;
+    // Where the lines in a face or size of their own stand, measured on the context in use.
+    std::unique_ptr<TabviewDCMeasurer> m_Measurer;
+    TabviewLineLayout m_Layout;
+    std::vector<TabviewRowsApart> m_Apart;
 };
 
 class TabviewPrinting : public wxRichTextPrinting
