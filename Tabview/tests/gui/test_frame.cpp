@@ -26,6 +26,7 @@
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
 #include "TabviewLinesStyles.h"
+#include "TabviewLineLayout.h"
 #include "TabviewLinesView.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
@@ -315,6 +316,7 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     EXPECT_TRUE(log->Told().empty());
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Layout().Apart(), 0u) << "a table in one face and size is measured line by line";
 
     // The whole table is shown, line for line as the generator wrote it (less the blank's
     // header record and style code).
@@ -1486,6 +1488,179 @@ TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
     view->Select(5, 7);
     chooseSize(3 * wxNORMAL_FONT->GetPointSize());
     EXPECT_EQ(view->Glyph().y, before) << "a part's size changed the table's";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// A part given another face and size in the font dialog is drawn in it at its measured width,
+// its line as tall as it; a click and the caret's keys find its characters where they are
+// drawn, and the lines below it stand lower by what it adds. (A first try drew such runs on
+// the table's grid: their glyphs ran over their neighbours.)
+TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/heading.txt";
+    const std::string wide(30, 'W');
+    CollectLog* log = StartOnText(file, wide + "\nabcd efgh\n" + wide + "\n");
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    const wxSize glyph = view->Glyph();
+    const int m = TabviewLinesView::s_Margin;
+    const long line1 = 31, line2 = 41;  // where lines 1 and 2 start
+    // "efgh" in a serif face three times the size, through the font dialog.
+    view->Select(line1 + 5, line1 + 9);
+    const int points = 3 * view->GetFont().GetPointSize();
+    wxTheApp->CallAfter([points] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                dlg->GetAttributes().SetFontSize(points);
+                dlg->GetAttributes().SetFontFaceName("DejaVu Serif");
+                dlg->EndModal(wxID_OK);
+            }
+    });
+    wxCommandEvent font(wxEVT_MENU, ID_FONT);
+    app.m_Frame->OnFont(font);
+    Pump();
+    const TabviewLineLayout& layout = view->Layout();
+    EXPECT_EQ(layout.ApartLines(), std::vector<long>{1});
+    EXPECT_EQ(view->Glyph(), glyph) << "the part's size changed the table's grid";
+
+    // Its width is what the window's context measures of it in its own font.
+    wxRichTextAttr attr;
+    app.m_Frame->GetTable()->Styles().At(line1 + 6, attr);
+    const wxFont big = TabviewRunFont(view->GetFont(), attr);
+    EXPECT_EQ(big.GetFaceName(), "DejaVu Serif");
+    wxCoord w = 0, h = 0;
+    {
+        wxClientDC dc(view);
+        dc.GetTextExtent("efgh", &w, &h, nullptr, nullptr, &big);
+    }
+    EXPECT_NEAR(layout.X(1, 9) - layout.X(1, 5), w, 2.0);
+    EXPECT_NEAR(layout.X(1, 5), 5 * view->Advance(), 1.0) << "the characters before it moved";
+    EXPECT_GE(layout.Height(1), h);
+    EXPECT_GT(layout.Height(1), 2 * glyph.y);
+    const int foot = m + glyph.y + layout.Height(1);  // line 1's foot in the window
+    EXPECT_EQ(layout.Top(2), glyph.y + layout.Height(1));
+    // (The window is never less high than it is.)
+    EXPECT_EQ(view->GetVirtualSize().y, std::max(view->GetClientSize().y, static_cast<int>(layout.Total()) + 2 * m));
+
+    // Drawn: the part's ink ends where its measured width does, and runs below the grid's line;
+    // the line under it starts below its foot.
+    view->Select(0, 0);
+    wxBitmap picture(view->GetClientSize());
+    {
+        wxMemoryDC dc(picture);
+        view->Draw(dc);
+    }
+    const wxImage image = picture.ConvertToImage();
+    auto inked = [&](int x, int y) { return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128; };
+    int right = -1, bottom = -1;
+    for (int y = m + glyph.y; y < foot; ++y)
+        for (int x = m + 1; x < image.GetWidth(); ++x)
+            if (inked(x, y)) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_NEAR(right, m + layout.X(1, 9), 0.25 * w / 4 + 2) << "the part is not drawn at its measured width";
+    EXPECT_GT(bottom, m + 2 * glyph.y) << "the part is drawn in the table's size";
+    int line2Top = -1;
+    for (int y = m + glyph.y; y < image.GetHeight() && line2Top < 0; ++y)
+        for (int x = m + 1; x < m + static_cast<int>(layout.X(1, 4)); ++x)
+            if (y >= foot && inked(x, y)) {
+                line2Top = y;
+                break;
+            }
+    EXPECT_GE(line2Top, foot) << "the line under it did not move down";
+    EXPECT_LT(line2Top, foot + glyph.y);
+
+    // A click on the left and right of its last character: the caret before and after it.
+    const int mid = m + glyph.y + layout.Height(1) / 2;
+    const double h0 = layout.X(1, 8), h1 = layout.X(1, 9);
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + static_cast<int>(h0 + (h1 - h0) / 4), mid), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + static_cast<int>(h0 + (h1 - h0) / 4), mid), false);
+    EXPECT_EQ(view->Caret(), line1 + 8);
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + static_cast<int>(h1 - (h1 - h0) / 4), mid), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + static_cast<int>(h1 - (h1 - h0) / 4), mid), false);
+    EXPECT_EQ(view->Caret(), line1 + 9);
+    // A click on the line under it, a grid's line below its foot.
+    Mouse(view, wxEVT_LEFT_DOWN, wxPoint(m + 1, foot + glyph.y / 2), true);
+    Mouse(view, wxEVT_LEFT_UP, wxPoint(m + 1, foot + glyph.y / 2), false);
+    EXPECT_EQ(view->Caret(), line2);
+
+    // Down from its last character keeps the caret's x: far past column 9 of the line below.
+    auto key = [&](int code) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    view->Select(line1 + 9, line1 + 9);
+    key(WXK_DOWN);
+    EXPECT_EQ(view->Caret(), line2 + layout.ColumnAt(2, h1));
+    EXPECT_GT(view->Caret(), line2 + 9);
+    key(WXK_UP);
+    EXPECT_EQ(view->Caret(), line1 + 9);
+    EXPECT_TRUE(log->Told().empty()) << "a failure was told";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// A table of many lines with one tall line: the window's height holds it, a page down from the
+// top passes it by its height, and the end is in sight when shown.
+TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(Start({"Tabview"}), nullptr);
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    for (int r = 0; r < 2000; ++r)
+        lines.Append("| " + std::to_string(r) + " | row |\n");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(600, 400));
+    auto* view = new TabviewLinesView(frame);
+    frame->Show();
+    view->SetLines(&lines, &styles);
+    Pump();
+    const wxSize glyph = view->Glyph();
+    wxRichTextAttr big;
+    big.SetFontSize(4 * view->GetFont().GetPointSize());
+    styles.Apply(lines.StartOf(3), lines.StartOf(4), big);
+    view->Changed();
+    const TabviewLineLayout& layout = view->Layout();
+    ASSERT_EQ(layout.ApartLines(), std::vector<long>{3});
+    const int extra = layout.Height(3) - glyph.y;
+    ASSERT_GT(extra, 2 * glyph.y);
+    EXPECT_EQ(view->GetVirtualSize().y, static_cast<int>(lines.Lines()) * glyph.y + extra + 2 * TabviewLinesView::s_Margin);
+
+    // A page down from line 0 goes as far down as the window is high, not as many lines.
+    view->Select(0, 0);
+    wxKeyEvent page(wxEVT_KEY_DOWN);
+    page.m_keyCode = WXK_PAGEDOWN;
+    page.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(page);
+    const long pageLines = std::max(1, view->GetClientSize().y / glyph.y - 1);
+    EXPECT_EQ(lines.Where(view->Caret()).first, layout.LineAt(static_cast<long long>(pageLines) * glyph.y));
+    EXPECT_LT(lines.Where(view->Caret()).first, pageLines);
+
+    // The end shown: the last line wholly in sight, the window drawn to it.
+    view->ShowPosition(lines.Chars());
+    Pump();
+    const auto [first, count] = view->InSight();
+    EXPECT_LE(first, lines.Lines() - 1);
+    EXPECT_GE(first + count, lines.Lines());
+    EXPECT_EQ(view->PositionAt(wxPoint(TabviewLinesView::s_Margin + 1, TabviewLinesView::s_Margin + 1)),
+              lines.StartOf(first));
+    frame->Destroy();
+    Pump();
 
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -525,13 +525,13 @@ gboolean PressPrint(gpointer ticks)
 // The menu's print into `file` through the print dialog, pressed as a person presses it; with
 // `lines`, the print of that table held as its lines instead.
 void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file,
-                           const TabviewLines* lines = nullptr)
+                           const TabviewLines* lines = nullptr, const TabviewLinesStyles* styles = nullptr)
 {
     tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
     int ticks = 0;
     const guint press = g_timeout_add(100, PressPrint, &ticks);
     if (lines != nullptr) {
-        app.m_Printing->PrintLines(*lines, wxFont(wxFontInfo(8).FaceName("Monospace")), true);
+        app.m_Printing->PrintLines(*lines, wxFont(wxFontInfo(8).FaceName("Monospace")), true, styles);
     } else {
         wxCommandEvent print(wxEVT_MENU, ID_PRINT);
         app.m_Frame->OnPrint(print);
@@ -1083,6 +1083,82 @@ TEST_F(ViewerPrint, ATableHeldAsItsLinesPrintsInItsStyles)
     // The run starts at its seventh column: "| 2 | " before it is black.
     EXPECT_GT(redFrom, leftmost(1, false) + 3 * (text.width / 200));
     EXPECT_GT(leftmost(0, false), -1);
+}
+
+// A line given a serif face three times the table's size is printed in that face, as tall as
+// it: the first page holds fewer lines by the height it adds, the lines after it go on the next
+// pages whole, and what was printed to a file names the face. A table in one face and size is
+// laid out on its fixed rows, no line of it measured.
+TEST_F(ViewerPrint, ALineInABiggerFacePrintsInItAndTakesItsHeightOfThePage)
+{
+    TabviewApp& app = wxGetApp();
+    const wxFont font(wxFontInfo(8).FaceName("Monospace"));
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    for (int r = 1; r <= 200; ++r)
+        lines.Append("| " + std::to_string(r) + " | ул. Садовая, д. " + std::to_string(r) + " | Нет связи |\n");
+    lines.Append("Всего происшествий: 200");
+    // The lines each page of a printout starts with.
+    struct Laid
+    {
+        std::vector<long> firsts;
+        std::vector<TabviewRowsApart> apart;
+        int lineHeight = 0;
+    };
+    auto laid = [&] {
+        std::unique_ptr<TabviewLinesPrintout> printout(app.m_Printing->CreateLinesPrintout(lines, font, &styles));
+        std::vector<wxImage> none;
+        wxRect text;
+        OnSheets(*printout, {}, none, text);
+        Laid l;
+        long at = 0;
+        for (const auto& page : printout->Pages()) {
+            EXPECT_EQ(page.start, at);
+            at = page.end + 1;
+            l.firsts.push_back(lines.Where(page.start).first);
+        }
+        EXPECT_EQ(printout->Pages().back().end, lines.Chars()) << "the total is not on a page";
+        l.apart = printout->Apart();
+        l.lineHeight = printout->Measures().lineHeight;
+        return l;
+    };
+    const Laid plain = laid();
+    ASSERT_GT(plain.firsts.size(), 2u);
+    EXPECT_TRUE(plain.apart.empty()) << "a table in one face and size was measured";
+
+    wxRichTextAttr big;
+    big.SetFontFaceName("DejaVu Serif");
+    big.SetFontSize(3 * font.GetPointSize());
+    styles.Apply(lines.StartOf(2), lines.StartOf(2) + lines.CharsOf(2), big);
+    const Laid heading = laid();
+    ASSERT_EQ(heading.apart.size(), 1u);
+    EXPECT_EQ(heading.apart[0].line, 2);
+    const int extra = heading.apart[0].height - heading.lineHeight;
+    // Three times the size, with the spacing of every row: at least a row more.
+    EXPECT_GE(extra, heading.lineHeight) << "the line is printed in the table's size";
+    const long fewer = plain.firsts[1] - heading.firsts[1];
+    EXPECT_GE(fewer, extra / heading.lineHeight) << "the first page holds as many lines";
+    EXPECT_LE(fewer, extra / heading.lineHeight + 1);
+
+    // Printed to a file: the serif face is in it, and only when a line is in it.
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    const std::string file = home.dir + "/faces.ps";
+    auto printed = [&] {
+        std::filesystem::remove(file);
+        PrintThroughTheDialog(app, printer, file, &lines, &styles);
+        return ReadAll(file);
+    };
+    const std::string withHeading = printed();
+    ASSERT_NE(withHeading.find("%%Page: "), std::string::npos);
+    EXPECT_NE(withHeading.find("DejaVuSerif"), std::string::npos) << "the line is not printed in its face";
+    styles.Apply(lines.StartOf(2), lines.StartOf(2) + lines.CharsOf(2), [&] {
+        wxRichTextAttr back;
+        back.SetFontFaceName(font.GetFaceName());
+        back.SetFontSize(font.GetPointSize());
+        return back;
+    }());
+    EXPECT_EQ(printed().find("DejaVuSerif"), std::string::npos);
 }
 
 // The preview of a table held as its lines opens on as many pages as its print lays out, and
