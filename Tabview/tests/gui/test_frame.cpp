@@ -1428,6 +1428,27 @@ TEST(TabviewGui, TheWindowDrawsEachLineWhereItsAlignmentPutsIt)
     wxEntryCleanup();
 }
 
+namespace {
+
+// The font dialog opened on the selection (the whole text without one) and answered OK with
+// the size `points` (and the face `face`, when given) chosen.
+void ChooseInTheFontDialog(TabviewApp& app, int points, const wxString& face = wxString())
+{
+    wxTheApp->CallAfter([points, face] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                dlg->GetAttributes().SetFontSize(points);
+                if (!face.empty())
+                    dlg->GetAttributes().SetFontFaceName(face);
+                dlg->EndModal(wxID_OK);
+            }
+    });
+    wxCommandEvent font(wxEVT_MENU, ID_FONT);
+    app.m_Frame->OnFont(font);
+}
+
+}  // namespace
+
 // The font dialog's size for the whole text is the window's, as it is the print's (the table's
 // lines measured in it); a size chosen for a part leaves the table's.
 TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
@@ -1442,17 +1463,7 @@ TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
     TabviewApp& app = wxGetApp();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
-    auto chooseSize = [&](int points) {
-        wxTheApp->CallAfter([points] {
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
-                    dlg->GetAttributes().SetFontSize(points);
-                    dlg->EndModal(wxID_OK);
-                }
-        });
-        wxCommandEvent font(wxEVT_MENU, ID_FONT);
-        app.m_Frame->OnFont(font);
-    };
+    auto chooseSize = [&](int points) { ChooseInTheFontDialog(app, points); };
     // How many rows of pixels the ink of columns `from` to `to` of line `line` takes.
     auto inkRows = [&](long line, long from, long to) {
         const wxSize size = view->GetClientSize();
@@ -1515,17 +1526,7 @@ TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
     const long line1 = 31, line2 = 41;  // where lines 1 and 2 start
     // "efgh" in a serif face three times the size, through the font dialog.
     view->Select(line1 + 5, line1 + 9);
-    const int points = 3 * view->GetFont().GetPointSize();
-    wxTheApp->CallAfter([points] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
-                dlg->GetAttributes().SetFontSize(points);
-                dlg->GetAttributes().SetFontFaceName("DejaVu Serif");
-                dlg->EndModal(wxID_OK);
-            }
-    });
-    wxCommandEvent font(wxEVT_MENU, ID_FONT);
-    app.m_Frame->OnFont(font);
+    ChooseInTheFontDialog(app, 3 * view->GetFont().GetPointSize(), "DejaVu Serif");
     Pump();
     const TabviewLineLayout& layout = view->Layout();
     EXPECT_EQ(layout.ApartLines(), std::vector<long>{1});
