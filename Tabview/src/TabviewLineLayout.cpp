@@ -123,7 +123,13 @@ void TabviewLineLayout::Changed()
     std::vector<long> apart;
     long marked = -1;
     m_Styles->Runs(0, m_Lines->Chars(), [&](long a, long b, const wxRichTextAttr& attr) {
-        if (TabviewSameFaceAndSize(TabviewRunFont(m_Font, attr), m_Font))
+        // Told by the attributes alone: a year's table is not made a font per run at each key.
+        const bool face = attr.HasFontFaceName() && !attr.GetFontFaceName().empty() &&
+                          attr.GetFontFaceName() != m_Font.GetFaceName();
+        const bool size = attr.HasFontSize() && attr.GetFontSize() > 0 &&
+                          (attr.HasFontPixelSize() ? !TabviewSameFaceAndSize(TabviewRunFont(m_Font, attr), m_Font)
+                                                   : attr.GetFontSize() != m_Font.GetPointSize());
+        if (!face && !size)
             return;
         auto [first, column] = m_Lines->Where(a);
         // A run that only takes in a line's LF leaves that line (one with characters) as it is.
