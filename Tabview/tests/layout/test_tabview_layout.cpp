@@ -79,6 +79,22 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
         const std::string shot = std::string("Tabview-report") + (english ? "-enu" : "-rus");
         EXPECT_EQ(tavrlayout::ShotAndCheck(app.m_Frame, shot), "");
 
+        // The title in a serif face twice the table's size: its line is measured and the
+        // window still fits, every text whole (the preview below shows it too).
+        TabviewDoc* doc = app.m_Frame->GetTable();
+        TabviewLinesView* view = app.m_Frame->GetLinesView();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(view, nullptr);
+        wxRichTextAttr heading;
+        heading.SetFontFaceName("DejaVu Serif");
+        heading.SetFontSize(2 * view->GetFont().GetPointSize());
+        ASSERT_TRUE(doc->Styles().Apply(0, doc->Lines().CharsOf(0), heading));
+        view->Changed();
+        Pump();
+        EXPECT_FALSE(view->Layout().OnGrid(0));
+        EXPECT_EQ(tavrlayout::ShotAndCheck(app.m_Frame, std::string("Tabview-heading") + (english ? "-enu" : "-rus")),
+                  "");
+
         // The print preview asks the toolkit for a frame taller than a 768-pixel screen.
         wxCommandEvent preview(wxEVT_MENU, ID_PREVIEW);
         app.m_Frame->OnPrintPreview(preview);
