@@ -1,5 +1,6 @@
-// A window that shows a table held as its lines: it draws only the lines in sight, in a
-// fixed-pitch font, each from the table's own bytes, and lets the user select with the mouse
+// A window that shows a table held as its lines: it draws only the lines in sight, in the
+// table's fixed-pitch font (a run the user gave a face or size of its own in that, its line
+// measured), each from the table's own bytes, and lets the user select with the mouse
 // (a click, a drag, a shift-click) or the keyboard (Ctrl+A, the arrows, Home and End with
 // Shift) and copy (Ctrl+C, Ctrl+Insert). A table given to it to edit is typed into at the
 // caret, pasted into (Ctrl+V, Shift+Insert), cut (Ctrl+X, Shift+Delete) and erased (Backspace,
@@ -86,6 +87,8 @@ public:
     // Where the lines stand: each on the grid of the window's font, or measured when a run of
     // it is in another face or size.
     const TabviewLineLayout& Layout() const { return m_Layout; }
+    // The widest line's width as the window draws it.
+    double WidestPixels() const;
     // A character's advance in the window's font (what a row of n characters takes is n of it).
     double Advance() const { return m_Advance; }
     // A character's width and a line's height in the window's font.
@@ -110,8 +113,6 @@ private:
     void Sized();
     // How far down the whole text the window's top stands.
     long long TopPixel() const;
-    // The widest line's width.
-    double WidestPixels() const;
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
