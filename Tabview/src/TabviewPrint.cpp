@@ -523,7 +523,7 @@ void TabviewLinesPrintout::OnPreparePrinting()
     // its tallest run with the style's spacing, and broken into rows by their width; a table in
     // one style has none, and its lines are never measured.
     wxCoord gw = 0, gh = 0, descent = 0;
-    dc->GetTextExtent(wxString(wxUniChar('0'), 100), &gw, &gh, &descent);
+    dc->GetTextExtent(wxString(wxUniChar('0'), 100), &gw, &gh, &descent, nullptr, &m_Font);
     m_Measurer = std::make_unique<TabviewDCMeasurer>(*dc);
     m_Layout.Reset(&m_Lines, m_Styles, m_Font, m_Advance, std::max(1, gh), gh - descent, m_Measurer.get());
     m_Apart.clear();
