@@ -55,22 +55,15 @@ void TabviewApp::TakeReportFiles()
     for (size_t k = 0; k < folders.size(); ++k)
         if (std::find(folders.begin(), folders.begin() + k, folders[k]) == folders.begin() + k)
             COwnedFiles::RemoveLeft(folders[k]);
-    if (!m_Delete)
-        return;
-    std::vector<std::string> files{m_OutFile, m_InpFile};
-    if (m_Convert) {
-        files.push_back(FileTop());
-        files.push_back(FileBottom());
-    }
-    for (const std::string& f : files)
-        if (!f.empty())
-            ReportFiles().Own(f);
+    for (const std::string& f : DeletedFiles())
+        ReportFiles().Own(f);
 }
 
 void TabviewApp::DropReportFiles()
 {
-    RemoveFiles();
-    ReportFiles().Release();
+    // By the rule of the clean-up after a killed viewer: a file another writer has put at one
+    // of these names since the viewer last recorded it is not the viewer's to remove.
+    ReportFiles().Remove();
 }
 
 void TabviewApp::ReportFileSaved(const std::string& path)

@@ -404,14 +404,15 @@ std::string TabviewSettings::SaveFailureText(const std::string& path, int error)
     return "Файл не сохранён: " + path + " - " + FileErrorReason(error, false);
 }
 
-void TabviewSettings::RemoveFiles() const
+std::vector<std::string> TabviewSettings::DeletedFiles() const
 {
     if (!m_Delete)
-        return;
-    std::remove(m_OutFile.c_str());
-    std::remove(m_InpFile.c_str());
+        return {};
+    std::vector<std::string> files{m_OutFile, m_InpFile};
     if (m_Convert) {
-        std::remove(FileTop().c_str());
-        std::remove(FileBottom().c_str());
+        files.push_back(FileTop());
+        files.push_back(FileBottom());
     }
+    files.erase(std::remove(files.begin(), files.end(), std::string()), files.end());
+    return files;
 }

@@ -120,6 +120,7 @@ public:
     // The text told when a document could not be saved.
     static std::string SaveFailureText(const std::string& path, int error);
 
-    // Removes the report files when -d was given (failures are ignored).
-    void RemoveFiles() const;
+    // The report files -d puts in the viewer's charge (none without it): marked as this run's
+    // at its start, removed at its end while they are still the files it had.
+    std::vector<std::string> DeletedFiles() const;
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "TabviewSettings.h"
+#include "file/OwnedFiles.h"
 #include "support/WriteFaults.h"
 #include "TblFormat.h"
 #include "Utils.h"
@@ -220,21 +221,41 @@ TEST_F(TabviewTemp, ASaveThatCannotBeWrittenWholeLeavesTheOldFile)
     EXPECT_EQ(TabviewSettings::SaveFailureText("/x/r.tbl", ENOSPC), "Файл не сохранён: /x/r.tbl - на диске нет места");
 }
 
+// The end of a -d run removes the report files it had, and only while they are still those: a
+// file another writer has put at one of the names since is left, as the clean-up after a
+// killed viewer leaves it.
 TEST_F(TabviewTemp, RemoveFilesOnExit)
 {
     auto touch = [&](const std::string& n) { std::ofstream(m_Dir + "/" + n) << "x"; };
-    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl", "blank.1"})
+    auto exists = [&](const std::string& n) { return std::filesystem::exists(m_Dir + "/" + n); };
+    for (auto n : {"d.lbt", "blank.1"})
         touch(n);
     TabviewSettings s;
     s.ParseArgs({"-o" + m_Dir + "/r.tbl", "-i" + m_Dir + "/d.lbt", "-b" + m_Dir + "/blank"});
-    s.RemoveFiles();  // without -d nothing goes
-    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/r.tbl"));
+    EXPECT_TRUE(s.DeletedFiles().empty()) << "without -d nothing goes";
     s.ParseArgs({"-d"});
-    s.RemoveFiles();
-    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl"})
-        EXPECT_FALSE(std::filesystem::exists(m_Dir + "/" + n)) << n;
-    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/blank.1"));
-    s.RemoveFiles();  // missing files are no error
+    const std::vector<std::string> given = s.DeletedFiles();
+    EXPECT_EQ(given.size(), 4u);
+    {
+        COwnedFiles owned;
+        for (const std::string& f : given)
+            owned.Own(f);
+        // The tables made after the start, and recorded as the run makes them.
+        for (auto n : {"r.tbl", "r_toptbl", "r_bottomtbl"}) {
+            touch(n);
+            owned.Update(m_Dir + "/" + n);
+        }
+        // Another writer puts its own file at the bottom table's name (a rename over it).
+        std::ofstream(m_Dir + "/other") << "another writer's";
+        std::filesystem::rename(m_Dir + "/other", m_Dir + "/r_bottomtbl");
+        owned.Remove();
+    }
+    for (auto n : {"r.tbl", "d.lbt", "r_toptbl"})
+        EXPECT_FALSE(exists(n)) << n;
+    EXPECT_TRUE(exists("r_bottomtbl")) << "another writer's file stays";
+    EXPECT_TRUE(exists("blank.1"));
+    for (const auto& e : std::filesystem::directory_iterator(m_Dir))
+        EXPECT_EQ(e.path().filename().string().find(".tavr-own~"), std::string::npos) << "no mark is left";
 }
 
 // ------------------------------------------------------------ the .tbl format
