@@ -10,6 +10,8 @@
 #include <glib.h>
 
 #include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
 
 #include "TabviewDoc.h"
@@ -157,6 +159,13 @@ bool TabviewApp::OnInit()
         auto* russian = new wxTranslations();
         russian->SetLanguage(wxLANGUAGE_RUSSIAN);
         russian->AddStdCatalog();
+        // The viewer's own catalogue, searched first: the toolkit's texts its catalogue leaves
+        // in English (the formatting dialog's). It stands beside the program in the build
+        // tree, in the locale folder of the installation otherwise.
+        const wxString bin = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(bin + "/locale");
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(bin + "/" + TAVR_LOCALE_FROM_BIN);
+        russian->AddCatalog("tavr-tabview");
         wxTranslations::Set(russian);
     }
     std::setlocale(LC_NUMERIC, "C.UTF-8");
