@@ -28,4 +28,6 @@ void BlankgenENU_rc()
     Insert(11119, "Input file is not a regular file:");
     Insert(11120, "Cannot read input file:");
     Insert(11121, "Input file is damaged, records dropped:");
+    Insert(11122, "Input file is damaged, bytes of its header that are no text are shown as \xEF\xBF\xBD:");
+    Insert(11123, "Input file is damaged, the report cannot do without its damaged header value:");
 }

@@ -497,7 +497,7 @@ void Tbl::Reset()
 
 std::wstring Tbl::Err(int n)
 {
-    const int id = (n >= 0 && n <= errDroppedRecords) ? 11104 + n : 0;
+    const int id = (n >= 0 && n <= errDamagedHeaderValue) ? 11104 + n : 0;
     std::wstring text = _S_(static_cast<unsigned short>(id));
     if (text.empty())
         text = std::to_wstring(id);
@@ -579,20 +579,37 @@ int Tbl::GetHider()
         return 0;
     TabHdrField.Clear();
     TabHdrField.SetCurrent(0);
+    m_DamagedHeader.clear();
     bool lineStart = true;
     wchar_t c;
-    while (m_Inp.Get(c)) {
+    // A damaged sequence stands in its field as U+FFFD: which fields it reached is kept, so
+    // that the run can tell whether the report can be made with it.
+    long bad = m_Inp.BadBytes();
+    auto noteDamage = [&](const Field* before) {
+        if (m_Inp.BadBytes() == bad)
+            return;
+        bad = m_Inp.BadBytes();
+        for (const Field* f : {before, static_cast<const Field*>(TabHdrField.Current())})
+            if (f != nullptr)
+                m_DamagedHeader.insert(f->Num());
+    };
+    for (const Field* before = TabHdrField.Current(); m_Inp.Get(c);
+         noteDamage(before), before = TabHdrField.Current()) {
         if (c == L'&') {
             lineStart = false;
-            if (!ReadMark(m_Inp, TabHdrField, L'&', true))
+            if (!ReadMark(m_Inp, TabHdrField, L'&', true)) {
+                noteDamage(before);
                 break;
+            }
         } else if (c == L'\n') {
             TabHdrField.DelEndBlankField();
             TabHdrField.PutSym(L' ');
             lineStart = true;
         } else if (c == L'\\') {
-            if (!m_Inp.Get(c))
+            if (!m_Inp.Get(c)) {
+                noteDamage(before);
                 break;
+            }
             TabHdrField.PutSym(c);
             lineStart = false;
         } else if (lineStart && (c == L'>' || c == L'@' || c == L'$')) {
@@ -605,6 +622,39 @@ int Tbl::GetHider()
     }
     TabHdrField.DelEndBlank();
     return 1;
+}
+
+long Tbl::NeededDamagedValue(const FieldTab& header, const std::set<long>& damaged, std::wstring& value)
+{
+    for (const long n : damaged) {
+        const auto f = header.find(n);
+        if (f == header.end() || !f->second)
+            continue;
+        // Each value of the field apart: a list of fault names may hold a number of its own.
+        const std::wstring& text = f->second->Text();
+        for (size_t from = 0; from <= text.size();) {
+            size_t to = text.find(FieldSeparator, from);
+            if (to == std::wstring::npos)
+                to = text.size();
+            const std::wstring segment = text.substr(from, to - from);
+            bool replaced = false, digit = false, other = false;
+            for (const wchar_t c : segment) {
+                if (c == InputFile::ReplacementChar)
+                    replaced = true;
+                else if (c >= L'0' && c <= L'9')
+                    digit = true;
+                else if (std::wstring_view(L" .,:;/-+").find(c) == std::wstring_view::npos)
+                    other = true;
+            }
+            if (replaced && digit && !other) {
+                value = segment;
+                return n;
+            }
+            from = to + 1;
+        }
+    }
+    value.clear();
+    return -1;
 }
 
 void Tbl::ReadBegin(InputFile& in)
@@ -857,9 +907,17 @@ int Tbl::Execute()
         Report(out, Fault(m_Inp), FaultArg(InpFile, m_Inp, Fault(m_Inp)), true);
         return Finish(out, 1);
     }
-    // A header with a damaged byte or cut short by a failed read is no report.
-    if (const int fault = Fault(m_Inp); fault >= 0) {
+    // A header cut short by a failed read is no report, nor one whose damaged byte stands in a
+    // date or a count the form prints (a wrong value in a report is worse than none). A
+    // damaged byte elsewhere in it is shown as U+FFFD, and the run says so under the table.
+    if (const int fault = Fault(m_Inp); fault >= 0 && fault != errDamaged) {
         Report(out, fault, FaultArg(InpFile, m_Inp, fault), true);
+        return Finish(out, 1);
+    }
+    const bool headerDamaged = m_Inp.Damaged();
+    std::wstring value;
+    if (const long field = NeededDamagedValue(TabHdrField, m_DamagedHeader, value); field >= 0) {
+        Report(out, errDamagedHeaderValue, InpFile + L" - &" + std::to_wstring(field) + L"; " + value, true);
         return Finish(out, 1);
     }
     GetBegin();
@@ -919,10 +977,10 @@ int Tbl::Execute()
     if (blank.Load(3))
         WriteLines(blank, out);
     // Every other record is in the table; which ones are not is said under it, and the
-    // status tells the caller that the table is not whole.
-    if (!m_Dropped.empty()) {
+    // status tells the caller that the table is not whole. So is a damaged header's byte.
+    if (headerDamaged)
+        Report(out, errDamagedHeader, InpFile, true);
+    if (!m_Dropped.empty())
         Report(out, errDroppedRecords, DroppedArg(InpFile, m_Dropped), true);
-        return Finish(out, 1);
-    }
-    return Finish(out, 0);
+    return Finish(out, headerDamaged || !m_Dropped.empty() ? 1 : 0);
 }

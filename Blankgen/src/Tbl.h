@@ -198,6 +198,8 @@ public:
         errNotRegular = 15,
         errUnreadable = 16,
         errDroppedRecords = 17,
+        errDamagedHeader = 18,
+        errDamagedHeaderValue = 19,
     };
 
     // Settings from the command line.
@@ -243,6 +245,13 @@ public:
     // The records (numbered from 1 in the order of the data file) that GetRecord left out
     // because a damaged byte was read inside them.
     const std::vector<long>& Dropped() const { return m_Dropped; }
+    // The header fields a damaged byte of the data file reached (its sequence stands there as
+    // U+FFFD).
+    const std::set<long>& DamagedHeader() const { return m_DamagedHeader; }
+    // Of the header fields `damaged`, the first whose damaged value is a date, a time or a
+    // count (its other characters digits and their separators): a report with such a value
+    // wrong is no report. -1 when none is; the text of the value in `value`.
+    static long NeededDamagedValue(const FieldTab& header, const std::set<long>& damaged, std::wstring& value);
     // The message argument for the dropped records of the data file at `path`: the path,
     // how many, and which (as ranges, the first ones when there are very many).
     static std::wstring DroppedArg(const std::wstring& path, const std::vector<long>& dropped);
@@ -261,4 +270,5 @@ private:
     bool m_RecordCut = false;
     long m_RecordNo = 0;
     std::vector<long> m_Dropped;
+    std::set<long> m_DamagedHeader;
 };

@@ -307,13 +307,17 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
     Write("b.3", "end $1 ?\n");
     const std::string damaged = "Входной файл повреждён, его незавершённая часть пропущена:d.lbt\n";
     const std::string dropped = "Входной файл повреждён, пропущено записей:d.lbt - ";
+    const std::string header =
+        "Входной файл повреждён, байты его заголовка, не составляющие текста, показаны знаком \xEF\xBF\xBD:d.lbt\n";
+    const std::string value = "Входной файл повреждён, без повреждённого значения его заголовка нет отчёта:";
     const std::string end = "    \n    \nend     \n";
     const struct
     {
         const char* name;
         std::string data;
         int status;
-        std::string output;  // the message is its last line when the status is 1
+        std::string output;  // the messages are its last lines when the status is 1
+        int messages = 1;
     } cases[] = {
         {"whole", "&1;H\n$1;aa\n@\n$1;zz\n@\n", 0, "aa  \nzz  \n    \nend     \n"},
         {"blank lines and a page break after the last record", "&1;H\n$1;aa\n@\n\n>\n  \n", 0,
@@ -328,7 +332,16 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
         {"sequence cut short by its record's @", "&1;H\n$1;z\xd0@\n$1;aa\n@\n", 1, "aa  \n" + end + dropped + "1 (1)\n"},
         {"cut UTF-8 sequence at the end", "&1;H\n$1;aa\n@\n$1;z\xd0", 1, "aa  \n" + damaged},
         {"last record without its @", "&1;H\n$1;aa\n@\n$1;zz\n", 1, "aa  \n" + damaged},
-        {"bad byte in the header", "&1;H\xfe\n$1;aa\n@\n", 1, damaged},
+        // A damaged byte in the header's text is shown as U+FFFD and said under the table; one
+        // in a date or a count of it leaves no report, and the value is named.
+        {"bad byte in the header's text", "&1;H\xfe\n$1;aa\n@\n", 1, "aa  \n" + end + header},
+        {"bad byte in the header before its first mark", "\xfe\n&1;H\n$1;aa\n@\n", 1, "aa  \n" + end + header},
+        {"bad byte in the header and in a record", "&2;Ivanov\xfe\n$1;z\xff\n@\n$1;bb\n@\n", 1,
+         "bb  \n" + end + header + dropped + "1 (1)\n", 2},
+        {"bad byte in a header date", "&1;01.0\xff.2024\n&2;Ivanov\n$1;aa\n@\n", 1,
+         value + "d.lbt - &1; 01.0\xEF\xBF\xBD.2024\n"},
+        {"bad byte in a header count, one value of the field", "&3;lifts\n&3;3\xc0\n$1;aa\n@\n", 1,
+         value + "d.lbt - &3; 3\xEF\xBF\xBD\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +351,9 @@ TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(output, c.output);
         if (c.status != 0) {
-            const auto lastLine = output.rfind('\n', output.size() - 2);
+            size_t lastLine = output.size() - 1;
+            for (int m = 0; m < c.messages && lastLine != std::string::npos && lastLine > 0; ++m)
+                lastLine = output.rfind('\n', lastLine - 1);
             EXPECT_EQ(r.out, output.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
             EXPECT_EQ(output.find('z'), std::string::npos);
         } else {

@@ -22,6 +22,11 @@
 // and last page drawn; the process's peak memory with the preview open beside what it held
 // before, and what it holds once the preview has closed.
 //
+// BM_UndoOfAWholeTable: inside this process (needs DISPLAY), the table opened in the viewer's
+// window, all of it selected and a key typed over it, then the edit taken back: the process's
+// peak while the undo puts the table back, above what it held before the table was opened,
+// against the table's file.
+//
 // BM_TableHeldAsLines: the same table read through the .tbl reader into the viewer's table of
 // lines and their styles (its bytes once, a line index and runs of styles, no window), the heap
 // it takes against its file (the figure a view drawn from those lines holds for its table).
@@ -59,6 +64,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewLines.h"
+#include "TabviewLinesView.h"
 #include "TabviewLinesStyles.h"
 #include "TabviewProgress.h"
 #include "TblFormat.h"
@@ -654,6 +660,61 @@ void BM_WhereTheTableIsHeld(benchmark::State& state)
 }
 
 BENCHMARK(BM_WhereTheTableIsHeld)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UndoOfAWholeTable(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY") || !StartViewer()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const int records = static_cast<int>(state.range(0));
+    const std::string table = Folder() + "/held-" + std::to_string(records) + ".tbl";
+    if (!std::filesystem::exists(table) && BlankgenRun(DataFile(records), table).seconds < 0) {
+        state.SkipWithError("the form generator failed");
+        return;
+    }
+    TabviewApp& app = wxGetApp();
+    long beforeKb = 0, peakKb = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        beforeKb = Resident("VmRSS");
+        TabviewDoc* doc = OpenTable(table);
+        TabviewLinesView* view = doc != nullptr ? app.m_Frame->GetLinesView() : nullptr;
+        if (view == nullptr) {
+            state.SkipWithError("the table was not opened");
+            return;
+        }
+        const long chars = doc->Lines().Chars();
+        view->SelectAll();
+        view->Replace("x");
+        Pump();
+        malloc_trim(0);
+        ResetPeak();
+        const auto undoing = Clock::now();
+        view->Undo();
+        state.SetIterationTime(Seconds(undoing));
+        peakKb = Resident("VmHWM");
+        if (doc->Lines().Chars() != chars) {
+            state.SkipWithError("the undo did not put the table back");
+            return;
+        }
+        doc->Modify(false);
+        app.m_DocManager->CloseDocuments(false);
+        Pump();
+    }
+    std::error_code ec;
+    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
+    const double peak = 1024.0 * static_cast<double>(peakKb - beforeKb);
+    state.counters["undo_peak_to_table"] = file > 0 ? peak / file : 0;
+    std::printf("%7d records: the table's file %.0f MB; an undo of all of it replaced peaks at %.0f MB above the "
+                "viewer without it, %.2fx the file (target <= %.1fx: %s)\n",
+                records, file / 1048576.0, peak / 1048576.0, file > 0 ? peak / file : 0, kTargetHeld,
+                file > 0 && peak / file <= kTargetHeld ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_UndoOfAWholeTable)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // What the table of lines holds for a year's table: the file read as the viewer reads it, each

@@ -10,6 +10,8 @@
 #include <glib.h>
 
 #include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
 
 #include "TabviewDoc.h"
@@ -55,22 +57,15 @@ void TabviewApp::TakeReportFiles()
     for (size_t k = 0; k < folders.size(); ++k)
         if (std::find(folders.begin(), folders.begin() + k, folders[k]) == folders.begin() + k)
             COwnedFiles::RemoveLeft(folders[k]);
-    if (!m_Delete)
-        return;
-    std::vector<std::string> files{m_OutFile, m_InpFile};
-    if (m_Convert) {
-        files.push_back(FileTop());
-        files.push_back(FileBottom());
-    }
-    for (const std::string& f : files)
-        if (!f.empty())
-            ReportFiles().Own(f);
+    for (const std::string& f : DeletedFiles())
+        ReportFiles().Own(f);
 }
 
 void TabviewApp::DropReportFiles()
 {
-    RemoveFiles();
-    ReportFiles().Release();
+    // By the rule of the clean-up after a killed viewer: a file another writer has put at one
+    // of these names since the viewer last recorded it is not the viewer's to remove.
+    ReportFiles().Remove();
 }
 
 void TabviewApp::ReportFileSaved(const std::string& path)
@@ -164,6 +159,13 @@ bool TabviewApp::OnInit()
         auto* russian = new wxTranslations();
         russian->SetLanguage(wxLANGUAGE_RUSSIAN);
         russian->AddStdCatalog();
+        // The viewer's own catalogue, searched first: the toolkit's texts its catalogue leaves
+        // in English (the formatting dialog's). It stands beside the program in the build
+        // tree, in the locale folder of the installation otherwise.
+        const wxString bin = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(bin + "/locale");
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(bin + "/" + TAVR_LOCALE_FROM_BIN);
+        russian->AddCatalog("tavr-tabview");
         wxTranslations::Set(russian);
     }
     std::setlocale(LC_NUMERIC, "C.UTF-8");

@@ -87,6 +87,12 @@ TabviewLinesView* TabviewDoc::GetLinesView() const
     return view ? view->m_linesView : nullptr;
 }
 
+void TabviewDoc::Edited()
+{
+    TabviewLinesView* view = GetLinesView();
+    Modify(view == nullptr || !view->UndoSteps().AtSaved());
+}
+
 bool TabviewDoc::ReadStr(std::istream& in, wxString& text) { return TblReadStr(in, text); }
 
 void TabviewDoc::WriteStr(std::ostream& out, const wxString& text) { TblWriteStr(out, text); }
@@ -195,7 +201,9 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
     const std::string path = FileName(filename);
     const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { return SaveObj(out); });
     if (error == 0) {
-        // What is shown is what the file holds now.
+        // What is shown is what the file holds now: the point an undo comes back to.
+        if (TabviewLinesView* view = GetLinesView())
+            view->UndoSteps().MarkSaved();
         Modify(false);
         SetDocumentSaved(true);
         return Saved(path);

@@ -24,6 +24,9 @@ public:
     // (in its language; a test scripts the answer). Yes saves, No drops the edits, Cancel
     // keeps the document open. A viewer ending on a signal asks nothing.
     bool OnSaveModified() override;
+    // The table was edited, or an edit taken back: modified unless it stands where it was read
+    // or last saved.
+    void Edited();
     // The window of the document's view that shows its table, if one.
     TabviewLinesView* GetLinesView() const;
     TabviewLines& Lines() { return m_Lines; }

@@ -275,7 +275,7 @@ void TabviewFrame::Apply(long from, long to, const wxRichTextAttr& style)
         view->StyledNothing();
         return;
     }
-    doc->Modify(true);
+    doc->Edited();
     // The font dialog's face and size for the whole text are the table's, as the print has them.
     view->ShowIn(doc->TableFont());
     view->Changed();

@@ -55,6 +55,8 @@ public:
     // The last edit or style set here taken back (Ctrl+Z); false when there is none.
     bool Undo();
     bool CanUndo() const { return m_Edit != nullptr && m_Undo.CanUndo(); }
+    // The edits made here, with where the table stood as read or saved.
+    TabviewUndo& UndoSteps() { return m_Undo; }
     // The style the next text typed takes over the one before it: the style commands set it
     // when nothing is selected; a move of the caret leaves it.
     wxRichTextAttr& Typing() { return m_Typing; }

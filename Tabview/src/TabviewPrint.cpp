@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include <wx/filename.h>
@@ -422,6 +423,41 @@ void TabviewPrinting::Printed(const std::vector<int>& pages, bool cancelled, con
         m_PrintFile = file;
 }
 
+namespace {
+
+// What a print to `file` begun at `started` wrote goes unless the print `ended` well and the
+// file holds the whole printout; false when it went. The desktop writes a print to a file as
+// its pages come: a print given up, or one whose writing failed (a full disk), left a part
+// of a printout that passed for all of it. A failure the desktop reported is told by it; one
+// it took for success (its spool could not be written) is told here. Only a file this print
+// wrote goes (a printer that prints on paper may keep the name of a file an earlier print
+// made).
+bool RemoveUnfinishedPrint(const std::string& file, time_t started, bool ended, wxWindow* parent)
+{
+    struct stat st{};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime < started)
+        return true;
+    if (ended) {
+        // A whole PDF or PostScript file ends with its end-of-file comment, an SVG file with
+        // its closing tag.
+        std::ifstream in(file, std::ios::binary);
+        const std::streamoff tail = std::min<std::streamoff>(st.st_size, 64);
+        std::string end(static_cast<size_t>(tail), '\0');
+        if (in.seekg(-tail, std::ios::end) && in.read(end.data(), tail) &&
+            (end.find("%%EOF") != std::string::npos || end.find("</svg>") != std::string::npos))
+            return true;
+    }
+    ::unlink(file.c_str());
+    if (ended)
+        TavrMessageBox(wxString::Format(wxString::FromUTF8("Печать не выполнена: файл %s не удалось записать "
+                                                           "целиком, он удалён."),
+                                        wxString::FromUTF8(file)),
+                       "Tabview", wxOK | wxICON_ERROR | wxCENTRE, parent);
+    return false;
+}
+
+} // namespace
+
 bool TabviewPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog)
 {
     m_LastPrinted.clear();
@@ -429,16 +465,8 @@ bool TabviewPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog
     m_PrintFile.clear();
     const time_t started = ::time(nullptr);
     const bool printed = wxRichTextPrinting::DoPrint(printout, showPrintDialog);
-    if (m_LastCancelled) {
-        // The desktop writes a print to a file as its pages come: a print given up leaves
-        // none of it. Only a file this print made goes (a printer that prints on paper may
-        // keep the name of a file an earlier print made).
-        struct stat st{};
-        if (!m_PrintFile.empty() && ::stat(m_PrintFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime >= started)
-            ::unlink(m_PrintFile.c_str());
-    }
-    return printed && !m_LastCancelled;
+    const bool ended = printed && !m_LastCancelled;
+    return RemoveUnfinishedPrint(m_PrintFile, started, ended, GetParentWindow()) && ended;
 }
 
 bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)

@@ -328,9 +328,17 @@ std::string TabviewSettings::FailureText(const std::vector<std::string>& argv, c
 
 namespace {
 
-// What the generator says under a table from which it left damaged records out: the last
-// thing it says on such a run (a write of the table that fails after it is said after it).
+// What the generator says under a table it made from a damaged data file, each on a line of
+// its own: the last things it says on such a run (a write of the table that fails after them
+// is said after them), the records left out last.
 const char* const s_RecordsDropped = "Входной файл повреждён, пропущено записей:";
+const char* const s_HeaderDamaged =
+    "Входной файл повреждён, байты его заголовка, не составляющие текста, показаны знаком \xEF\xBF\xBD:";
+
+bool SaidLine(const std::string& text, const char* notice)
+{
+    return text.rfind(notice, 0) == 0 || text.find(std::string("\n") + notice) != std::string::npos;
+}
 
 std::string Trimmed(std::string text)
 {
@@ -350,12 +358,20 @@ TabviewSettings::Made TabviewSettings::RunMade(int status, const std::string& sa
     const std::string text = Trimmed(said);
     const auto eol = text.rfind('\n');
     const std::string last = eol == std::string::npos ? text : text.substr(eol + 1);
-    return last.rfind(s_RecordsDropped, 0) == 0 ? Made::WithoutDamagedRecords : Made::Not;
+    return last.rfind(s_RecordsDropped, 0) == 0 || last.rfind(s_HeaderDamaged, 0) == 0 ? Made::WithDamageTold
+                                                                                       : Made::Not;
 }
 
-std::string TabviewSettings::RecordsLeftOutText(const std::string& said)
+std::string TabviewSettings::DamageToldText(const std::string& said)
 {
-    return "В таблицу отчёта не вошли повреждённые записи входного файла\n" + Trimmed(said);
+    const std::string text = Trimmed(said);
+    std::string lead;
+    if (SaidLine(text, s_HeaderDamaged))
+        lead += "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком "
+                "\xEF\xBF\xBD\n";
+    if (SaidLine(text, s_RecordsDropped))
+        lead += "В таблицу отчёта не вошли повреждённые записи входного файла\n";
+    return lead + text;
 }
 
 TabviewSettings::Made TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank,
@@ -375,8 +391,8 @@ TabviewSettings::Made TabviewSettings::RunBlankgen(const std::string& output, co
     }
     const std::string said = LocaleToUtf8(child.Said());
     const Made made = RunMade(child.ExitStatus(), said);
-    if (made == Made::WithoutDamagedRecords)
-        report = RecordsLeftOutText(said);
+    if (made == Made::WithDamageTold)
+        report = DamageToldText(said);
     else if (made == Made::Not)
         report = FailureText(argv, said);
     return made;
@@ -404,14 +420,15 @@ std::string TabviewSettings::SaveFailureText(const std::string& path, int error)
     return "Файл не сохранён: " + path + " - " + FileErrorReason(error, false);
 }
 
-void TabviewSettings::RemoveFiles() const
+std::vector<std::string> TabviewSettings::DeletedFiles() const
 {
     if (!m_Delete)
-        return;
-    std::remove(m_OutFile.c_str());
-    std::remove(m_InpFile.c_str());
+        return {};
+    std::vector<std::string> files{m_OutFile, m_InpFile};
     if (m_Convert) {
-        std::remove(FileTop().c_str());
-        std::remove(FileBottom().c_str());
+        files.push_back(FileTop());
+        files.push_back(FileBottom());
     }
+    files.erase(std::remove(files.begin(), files.end(), std::string()), files.end());
+    return files;
 }

@@ -90,16 +90,17 @@ public:
     // What a Blankgen run left.
     enum class Made {
         Whole,
-        // The table is there but for the data file's damaged records, which the generator
-        // left out and named (its status is 1 for this as for a failure).
-        WithoutDamagedRecords,
+        // The table is there from a damaged data file, and the generator said what the damage
+        // cost: the records it left out and named, a damaged byte of the header it showed as
+        // U+FFFD (its status is 1 for this as for a failure).
+        WithDamageTold,
         // No table, or one cut short (a damaged end of the data, a signal, a failed write).
         Not,
     };
     // The case of a run from its exit status (-1: it did not exit) and what it said (UTF-8).
     static Made RunMade(int status, const std::string& said);
-    // What the user is told of a table made without the records the generator named.
-    static std::string RecordsLeftOutText(const std::string& said);
+    // What the user is told, in one box, of a table made from a damaged data file.
+    static std::string DamageToldText(const std::string& said);
     // One Blankgen run; `report` receives the failure text, or what the user is told of the
     // records left out, and is empty otherwise. `waiting`, while the run lasts, is called now
     // and then (the window answers there); its false stops the run, which then fails with no
@@ -120,6 +121,7 @@ public:
     // The text told when a document could not be saved.
     static std::string SaveFailureText(const std::string& path, int error);
 
-    // Removes the report files when -d was given (failures are ignored).
-    void RemoveFiles() const;
+    // The report files -d puts in the viewer's charge (none without it): marked as this run's
+    // at its start, removed at its end while they are still the files it had.
+    std::vector<std::string> DeletedFiles() const;
 };

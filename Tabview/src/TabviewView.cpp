@@ -26,8 +26,9 @@ bool TabviewView::OnCreate(wxDocument* doc, long)
     // The document's table, empty until it is read, is the one shown and edited here.
     if (auto* table = dynamic_cast<TabviewDoc*>(doc)) {
         m_linesView->SetEditable(&table->Lines(), &table->Styles());
-        // Each edit leaves the document to be saved, and its close asks first.
-        m_linesView->OnEdited([table] { table->Modify(true); });
+        // Each edit leaves the document to be saved, and its close asks first; an undo back to
+        // what was read or saved leaves nothing to save.
+        m_linesView->OnEdited([table] { table->Edited(); });
         m_linesView->OnRestyled([this, table] { m_linesView->ShowIn(table->TableFont()); });
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);

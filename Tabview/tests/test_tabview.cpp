@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "TabviewSettings.h"
+#include "file/OwnedFiles.h"
 #include "support/WriteFaults.h"
 #include "TblFormat.h"
 #include "Utils.h"
@@ -133,10 +134,12 @@ TEST_F(TabviewTemp, BlankgenRunThroughSearchPath)
 
 // The generator's status is 1 for a table it made without the data file's damaged records
 // as for one it could not make: what it said last tells them apart.
-TEST(TabviewRuns, ATableWithoutDamagedRecordsIsMadeAndOneCutShortIsNot)
+TEST(TabviewRuns, ATableWithDamageToldIsMadeAndOneCutShortIsNot)
 {
     using Made = TabviewSettings::Made;
     const std::string dropped = "Входной файл повреждён, пропущено записей:/r/d.lbt - 3 (1, 3-4)\n";
+    const std::string header =
+        "Входной файл повреждён, байты его заголовка, не составляющие текста, показаны знаком \xEF\xBF\xBD:/r/d.lbt\n";
     const struct
     {
         const char* what;
@@ -147,11 +150,11 @@ TEST(TabviewRuns, ATableWithoutDamagedRecordsIsMadeAndOneCutShortIsNot)
         {"whole", 0, "", Made::Whole},
         {"whole, with a message that does not stop the run", 0, "Неверное число строк в блоке повторения\n",
          Made::Whole},
-        {"records left out", 1, dropped, Made::WithoutDamagedRecords},
+        {"records left out", 1, dropped, Made::WithDamageTold},
         {"records left out, after other messages", 1, "Неверное число строк в блоке повторения\n" + dropped,
-         Made::WithoutDamagedRecords},
+         Made::WithDamageTold},
         {"records left out, said without a line end", 1, dropped.substr(0, dropped.size() - 1),
-         Made::WithoutDamagedRecords},
+         Made::WithDamageTold},
         {"the table could not be written after", 1, dropped + "Ошибка записи выходного файла:/r/o - на диске нет места\n",
          Made::Not},
         {"the data cut short", 1, "Входной файл повреждён, его незавершённая часть пропущена:/r/d.lbt\n", Made::Not},
@@ -159,11 +162,21 @@ TEST(TabviewRuns, ATableWithoutDamagedRecordsIsMadeAndOneCutShortIsNot)
         {"the text only inside a line", 1, "Не найден входной файл:" + dropped, Made::Not},
         {"another status", 2, dropped, Made::Not},
         {"ended by a signal or not started", -1, dropped, Made::Not},
+        {"a damaged header byte shown", 1, header, Made::WithDamageTold},
+        {"a damaged header byte shown and records left out", 1, header + dropped, Made::WithDamageTold},
+        {"a damaged header date", 1, "Входной файл повреждён, без повреждённого значения его заголовка нет отчёта:"
+                                     "/r/d.lbt - &1; 01.0\xEF\xBF\xBD.2024\n", Made::Not},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TabviewSettings::RunMade(c.status, c.said), c.want) << c.what;
-    EXPECT_EQ(TabviewSettings::RecordsLeftOutText(dropped),
-              "В таблицу отчёта не вошли повреждённые записи входного файла\n" + dropped.substr(0, dropped.size() - 1));
+    // One box says what the damage cost.
+    const std::string recordsLead = "В таблицу отчёта не вошли повреждённые записи входного файла\n";
+    const std::string headerLead =
+        "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком \xEF\xBF\xBD\n";
+    auto trimmed = [](const std::string& t) { return t.substr(0, t.size() - 1); };
+    EXPECT_EQ(TabviewSettings::DamageToldText(dropped), recordsLead + trimmed(dropped));
+    EXPECT_EQ(TabviewSettings::DamageToldText(header), headerLead + trimmed(header));
+    EXPECT_EQ(TabviewSettings::DamageToldText(header + dropped), headerLead + recordsLead + trimmed(header + dropped));
 }
 
 // The form generator of this build on a data file with one damaged record: the table of the
@@ -177,7 +190,7 @@ TEST_F(TabviewTemp, ATableWithoutADamagedRecordIsOpenedAndTheRecordNamed)
     TabviewSettings s;
     s.ParseArgs({"-o" + m_Dir + "/r.txt", "-i" + data, "-p" + m_Dir + "/", "-bb", "-d"});
     std::string report;
-    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::WithoutDamagedRecords);
+    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::WithDamageTold);
     const std::string said = "Входной файл повреждён, пропущено записей:" + data + " - 1 (2)";
     EXPECT_EQ(report, "В таблицу отчёта не вошли повреждённые записи входного файла\n" + said);
     EXPECT_TRUE(s.OpensOutput(true));
@@ -185,6 +198,22 @@ TEST_F(TabviewTemp, ATableWithoutADamagedRecordIsOpenedAndTheRecordNamed)
     std::stringstream table;
     table << in.rdbuf();
     EXPECT_EQ(table.str(), "aa  \nbb  \n    \n" + said + "\n");
+
+    // A damaged byte in the header's text: the table is made with U+FFFD in its place, and said.
+    std::ofstream(m_Dir + "/b.1", std::ios::trunc) << "&1 ? $1 ?\n&1 ? $1 ?\n&1 ? $1 ?\n";
+    std::ofstream(data, std::ios::trunc) << "&1;H\xfe\n$1;aa\n@\n";
+    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::WithDamageTold);
+    EXPECT_EQ(report.rfind("Заголовок входного файла повреждён", 0), 0u) << report;
+    EXPECT_NE(report.find(data), std::string::npos) << report;
+    std::ifstream again(s.m_OutFile);
+    std::stringstream shown;
+    shown << again.rdbuf();
+    EXPECT_EQ(shown.str().rfind("H\xEF\xBF\xBD   aa", 0), 0u) << shown.str();
+    // One in a date of it: no table, and the value named.
+    std::ofstream(data, std::ios::trunc) << "&1;01.0\xfe.2024\n$1;aa\n@\n";
+    EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::Not);
+    EXPECT_NE(report.find("&1; 01.0\xEF\xBF\xBD.2024"), std::string::npos) << report;
+    std::ofstream(m_Dir + "/b.1", std::ios::trunc) << "$1 ?\n$1 ?\n$1 ?\n";
 
     // The end of the data inside a record: no table of this run.
     std::ofstream(data) << "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n$1;bb";
@@ -220,21 +249,41 @@ TEST_F(TabviewTemp, ASaveThatCannotBeWrittenWholeLeavesTheOldFile)
     EXPECT_EQ(TabviewSettings::SaveFailureText("/x/r.tbl", ENOSPC), "Файл не сохранён: /x/r.tbl - на диске нет места");
 }
 
+// The end of a -d run removes the report files it had, and only while they are still those: a
+// file another writer has put at one of the names since is left, as the clean-up after a
+// killed viewer leaves it.
 TEST_F(TabviewTemp, RemoveFilesOnExit)
 {
     auto touch = [&](const std::string& n) { std::ofstream(m_Dir + "/" + n) << "x"; };
-    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl", "blank.1"})
+    auto exists = [&](const std::string& n) { return std::filesystem::exists(m_Dir + "/" + n); };
+    for (auto n : {"d.lbt", "blank.1"})
         touch(n);
     TabviewSettings s;
     s.ParseArgs({"-o" + m_Dir + "/r.tbl", "-i" + m_Dir + "/d.lbt", "-b" + m_Dir + "/blank"});
-    s.RemoveFiles();  // without -d nothing goes
-    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/r.tbl"));
+    EXPECT_TRUE(s.DeletedFiles().empty()) << "without -d nothing goes";
     s.ParseArgs({"-d"});
-    s.RemoveFiles();
-    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl"})
-        EXPECT_FALSE(std::filesystem::exists(m_Dir + "/" + n)) << n;
-    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/blank.1"));
-    s.RemoveFiles();  // missing files are no error
+    const std::vector<std::string> given = s.DeletedFiles();
+    EXPECT_EQ(given.size(), 4u);
+    {
+        COwnedFiles owned;
+        for (const std::string& f : given)
+            owned.Own(f);
+        // The tables made after the start, and recorded as the run makes them.
+        for (auto n : {"r.tbl", "r_toptbl", "r_bottomtbl"}) {
+            touch(n);
+            owned.Update(m_Dir + "/" + n);
+        }
+        // Another writer puts its own file at the bottom table's name (a rename over it).
+        std::ofstream(m_Dir + "/other") << "another writer's";
+        std::filesystem::rename(m_Dir + "/other", m_Dir + "/r_bottomtbl");
+        owned.Remove();
+    }
+    for (auto n : {"r.tbl", "d.lbt", "r_toptbl"})
+        EXPECT_FALSE(exists(n)) << n;
+    EXPECT_TRUE(exists("r_bottomtbl")) << "another writer's file stays";
+    EXPECT_TRUE(exists("blank.1"));
+    for (const auto& e : std::filesystem::directory_iterator(m_Dir))
+        EXPECT_EQ(e.path().filename().string().find(".tavr-own~"), std::string::npos) << "no mark is left";
 }
 
 // ------------------------------------------------------------ the .tbl format

@@ -155,6 +155,85 @@ TEST(TabviewUndo, NothingChangedIsNoStep)
     EXPECT_FALSE(undo.CanUndo());
 }
 
+// A stretch far larger than one piece of what an undo keeps (a year's table replaced whole, or
+// its middle replaced by a paste) comes back whole, every character in its style, the lines
+// around it as they were.
+TEST(TabviewUndo, ALargeStretchReplacedComesBackWhole)
+{
+    // Some 30,000 lines in runs of styles that change within lines and across the pieces.
+    std::string tbl;
+    for (int k = 0; k < 30000; ++k)
+        tbl += (k % 7 == 0 ? "{{;;1}}" : k % 7 == 3 ? "{{;;0}}" : "") + std::string("| ") + std::to_string(k) +
+               " | лифт №" + std::to_string(k % 324) + (k % 11 == 0 ? "{{;;;4278190335}}" : "") + " | дверь |\n";
+    Table t(tbl);
+    ASSERT_GT(t.lines.Chars(), 8 * 65536L);
+    const std::string before = t.Saved();
+    const struct
+    {
+        const char* name;
+        long from, to;
+        const char* text;
+    } cases[] = {
+        {"the whole table, a key typed over it", 0, t.lines.Chars(), "x"},
+        {"its middle, a paste over it", 1000, t.lines.Chars() - 1000, "a\nb"},
+        {"its start, erased", 0, t.lines.Chars() / 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabviewUndo undo;
+        const wxString text = wxString::FromUTF8(c.text);
+        undo.Replacing(t.lines, t.styles, c.from, c.to, static_cast<long>(text.length()));
+        TabviewReplace(t.lines, t.styles, c.from, c.to, text);
+        ASSERT_NE(t.Saved(), before);
+        const TabviewUndo::Undone undone = undo.Undo(t.lines, t.styles);
+        EXPECT_EQ(undone.from, c.from);
+        EXPECT_EQ(undone.to, c.to);
+        EXPECT_TRUE(t.Saved() == before) << "the table differs after the undo";
+    }
+}
+
+// The table is at its saved point exactly while every step since it is taken back: an undo to
+// it leaves nothing to save, an edit past it or an undo past it does; a save marks a new point.
+TEST(TabviewUndo, TheSavedPointFollowsTheEditsBothWays)
+{
+    Table t;
+    TabviewUndo undo;
+    auto type = [&](long at) { Make(t, undo, {"typing", at, at, "7", nullptr}); };
+    auto bold = [&](long from, long to) { Make(t, undo, {"bold", from, to, nullptr, Bold}); };
+    EXPECT_TRUE(undo.AtSaved()) << "as read";
+    type(3);
+    EXPECT_FALSE(undo.AtSaved());
+    bold(0, 5);
+    undo.Undo(t.lines, t.styles);
+    EXPECT_FALSE(undo.AtSaved());
+    undo.Undo(t.lines, t.styles);
+    EXPECT_TRUE(undo.AtSaved()) << "every edit taken back";
+
+    type(3);
+    type(4);
+    undo.MarkSaved();
+    EXPECT_TRUE(undo.AtSaved());
+    // A style that changed nothing is no step past the point.
+    undo.Styling(t.lines, t.styles, 0, 2);
+    undo.StyledNothing();
+    EXPECT_TRUE(undo.AtSaved());
+    bold(0, 2);
+    EXPECT_FALSE(undo.AtSaved());
+    undo.Undo(t.lines, t.styles);
+    EXPECT_TRUE(undo.AtSaved()) << "back to the save";
+    // Past the save: the file holds what no undo leads back to, whatever is done after.
+    undo.Undo(t.lines, t.styles);
+    EXPECT_FALSE(undo.AtSaved());
+    type(9);
+    EXPECT_FALSE(undo.AtSaved()) << "a new edit where the saved one was";
+    undo.Undo(t.lines, t.styles);
+    EXPECT_FALSE(undo.AtSaved());
+
+    // Another table shown is at its own saved point.
+    undo.Clear();
+    EXPECT_TRUE(undo.AtSaved());
+}
+
 // What the viewer copied is pasted in its styles, into its own table or another; a text the
 // clipboard holds that the viewer did not copy is pasted plain.
 TEST(TabviewClip, ACopyPastedBackKeepsItsStyles)

@@ -1283,6 +1283,21 @@ TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
     ASSERT_TRUE(view->Replace(wxString()));
     EXPECT_TRUE(doc->IsModified());
 
+    // Taken back to what was saved, nothing is left to save and the close asks nothing; an undo
+    // past the save leaves the table as no file holds it.
+    press(wxID_UNDO);
+    EXPECT_FALSE(doc->IsModified());
+    log->boxes.Clear();
+    EXPECT_TRUE(doc->OnSaveModified());
+    EXPECT_EQ(log->boxes.Count(), 0u);
+    press(wxID_UNDO);
+    EXPECT_TRUE(doc->IsModified());
+    press(wxID_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    view->Select(7, 8);
+    ASSERT_TRUE(view->Replace(wxString()));
+    EXPECT_TRUE(doc->IsModified());
+
     // The frame's close asks; Cancel keeps the frame, the table shown and the edit.
     log->boxes.Clear();
     log->boxes.Answer(wxCANCEL);

@@ -8,6 +8,13 @@
 #include <wx/prntbase.h>
 #include <wx/toolbar.h>
 #include <wx/wx.h>
+#include <wx/bookctrl.h>
+#include <wx/fontenum.h>
+#include <wx/richtext/richtextformatdlg.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
 
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +135,66 @@ TEST(TabviewLanguage, AnEnglishStartShowsTheSameRussianTexts)
         app.OnExit();
         wxEntryCleanup();
         std::filesystem::remove(home.out);
+    }
+}
+
+// The toolkit's formatting dialogs the viewer opens (the font and the paragraph) speak the
+// viewer's Russian, whatever the system's language: their titles, tabs, labels, lists and
+// tool tips. (The dialog stood titled "Formatting", its check box "Capitals", in English.)
+TEST(TabviewLanguage, TheFormattingDialogsSpeakRussian)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab cd\nef\n";
+    // The faces of the fonts installed are their own names, the lists of faces show them.
+    std::set<std::wstring> faces;
+    for (const wxString& face : wxFontEnumerator::GetFacenames())
+        for (const wxString& word : wxSplit(face, ' '))
+            faces.insert(word.ToStdWstring());
+    for (const char* lang : {"C.UTF-8", "ru_RU.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        setenv("LANG", lang, 1);
+        ASSERT_NE(tabviewtest::StartViewer({"Tabview"}), nullptr);
+        TabviewApp& app = wxGetApp();
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+        tavrlang::Pump();
+        ASSERT_NE(app.m_Frame->GetTable(), nullptr);
+        for (const int id : {ID_FONT, ID_PARAGRAPH}) {
+            SCOPED_TRACE(id == ID_FONT ? "the font dialog" : "the paragraph dialog");
+            std::vector<std::string> problems;
+            bool walked = false;
+            wxTheApp->CallAfter([&] {
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                        // Every page of the book, each shown in turn, walked.
+                        wxBookCtrlBase* book = dlg->GetBookCtrl();
+                        for (size_t k = 0; book != nullptr && k < book->GetPageCount(); ++k) {
+                            book->SetSelection(k);
+                            tavrlang::Pump();
+                            for (std::string& p : tavrlang::CheckShownWindows(false, faces))
+                                // The frame's menu help is shown nowhere (the viewer has no
+                                // status bar).
+                                if (p.find(" menu help: ") == std::string::npos &&
+                                    std::find(problems.begin(), problems.end(), p) == problems.end())
+                                    problems.push_back(std::move(p));
+                        }
+                        walked = true;
+                        dlg->EndModal(wxID_CANCEL);
+                    }
+            });
+            wxCommandEvent open(wxEVT_MENU, id);
+            app.m_Frame->GetEventHandler()->ProcessEvent(open);
+            tavrlang::Pump();
+            EXPECT_TRUE(walked);
+            EXPECT_EQ(tavrlang::Describe(problems), "");
+        }
+        EXPECT_TRUE(app.m_Frame->Close());
+        tavrlang::Pump();
+        app.OnExit();
+        wxEntryCleanup();
     }
 }
 

@@ -20,6 +20,9 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <array>
@@ -1342,6 +1345,77 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
             EXPECT_GE(view->Paints() - paintsBefore, 10) << "the window stopped painting";
         }
     }
+}
+
+// The boxes of the desktop's printing that tell of an error, closed; their count.
+int CloseDesktopErrorBoxes()
+{
+    int closed = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w != nullptr; w = w->next)
+        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            gtk_widget_destroy(GTK_WIDGET(w->data));
+            ++closed;
+        }
+    g_list_free(all);
+    return closed;
+}
+
+// A print to a file whose writing fails part of the way (a full disk: here the process may
+// write no file past a few kilobytes, and a write past that fails with EFBIG as one on a full
+// disk fails with ENOSPC) is told once and leaves no part of the file, as a cancelled print
+// leaves none. The desktop first writes its pages into a spool file, then copies that into the
+// file: a failed spool it takes for a print that went well (it left a file of no page), a
+// failed copy it tells of itself. The same for the table held as its lines.
+TEST_F(ViewerPrint, APrintWhoseWritingFailsLeavesNoFile)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, 4000);
+    ASSERT_NE(ctrl, nullptr);
+    const TabviewLines lines = HeldAsLines(*ctrl);
+    struct rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    static struct rlimit s_Small;
+    s_Small = was;
+    s_Small.rlim_cur = 64 * 1024;
+    const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    // From the moment the desktop sends the spool whole, for the copy.
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_PRINT_OPERATION));
+    const guint statusChanged = g_signal_lookup("status-changed", GTK_TYPE_PRINT_OPERATION);
+    ASSERT_NE(statusChanged, 0u);
+    for (const bool spool : {true, false})
+        for (const bool asLines : {false, true}) {
+            SCOPED_TRACE(std::string(spool ? "the spool fails" : "the copy into the file fails") +
+                         (asLines ? ", a table held as its lines" : ", the viewer's own table"));
+            const std::string file = home.dir + "/full-" + std::to_string(spool) + std::to_string(asLines) + ".ps";
+            viewer->log->boxes.Clear();
+            viewer->log->logged.clear();
+            gulong hook = 0;
+            if (spool)
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &s_Small), 0);
+            else
+                hook = g_signal_add_emission_hook(
+                    statusChanged, 0,
+                    [](GSignalInvocationHint*, guint, const GValue* params, gpointer) -> gboolean {
+                        auto* op = GTK_PRINT_OPERATION(g_value_get_object(&params[0]));
+                        if (gtk_print_operation_get_status(op) == GTK_PRINT_STATUS_SENDING_DATA)
+                            ::setrlimit(RLIMIT_FSIZE, &s_Small);
+                        return TRUE;
+                    },
+                    nullptr, nullptr);
+            PrintThroughTheDialog(app, printer, file, asLines ? &lines : nullptr);
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            if (hook != 0)
+                g_signal_remove_emission_hook(statusChanged, hook);
+            const int desktopBoxes = CloseDesktopErrorBoxes();
+            EXPECT_FALSE(std::filesystem::exists(file)) << "a failed print left its file";
+            // By the viewer's box, or by the toolkit's log (which shows a box) of the desktop's error.
+            EXPECT_EQ(viewer->log->Told().size() + static_cast<size_t>(desktopBoxes), 1u)
+                << "the failure is told once (the desktop's own boxes: " << desktopBoxes << ")";
+        }
+    std::signal(SIGXFSZ, xfsz);
 }
 
 // A table whose rows do not fit an upright page is printed on a turned one, whatever the

@@ -37,6 +37,36 @@ bool IsOwnPlainFile(const struct stat& st)
     return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
 }
 
+// What a mark says of its file: its device, inode and change time, or "-" for no file.
+std::string IdentityText(int folder, const std::string& name)
+{
+    struct stat st{};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return "-\n";
+    // With its change time: a number freed by a removal is given to the next file made.
+    char line[96];
+    std::snprintf(line, sizeof line, "%" PRIuMAX " %" PRIuMAX " %" PRIdMAX ".%09ld\n",
+                  static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
+                  static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    return line;
+}
+
+// Removes `name` in `folder` only when it is still the file `said` names (what its owner
+// recorded): the owner's own end and the clean-up after a killed owner decide alike, so that
+// a file another writer has put at that name since is never taken for ours.
+bool RemoveIfNamed(int folder, const std::string& name, const std::string& said)
+{
+    uintmax_t dev = 0, ino = 0;
+    intmax_t sec = 0;
+    long nsec = 0;
+    if (std::sscanf(said.c_str(), "%" SCNuMAX " %" SCNuMAX " %" SCNdMAX ".%ld", &dev, &ino, &sec, &nsec) != 4)
+        return false;
+    struct stat st{};
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPlainFile(st) &&
+           st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 } // namespace
 
 COwnedFiles::~COwnedFiles() { Release(); }
@@ -49,6 +79,9 @@ bool COwnedFiles::Own(const std::string& path)
     Split(path, dir, m.name);
     if (!m.name.empty() && m.name != "." && m.name != "..") {
         m.folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A folder we may not list still lets its file be known and removed by its identity.
+        if (m.folder < 0)
+            m.folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     for (int attempt = 0; m.folder >= 0 && attempt < 10; ++attempt) {
         std::string mark = "." + m.name + std::string(s_OwnMark) + filemarks::MachineTag() + "." + filemarks::RandomLetters();
@@ -69,9 +102,8 @@ bool COwnedFiles::Own(const std::string& path)
         }
         ::close(fd);
     }
-    if (m.folder >= 0)
-        ::close(m.folder);
-    m.folder = -1;
+    // No mark: a killed run leaves the file, its own end still removes it by what it recorded.
+    Write(m);
     m_Marks.push_back(std::move(m));
     return false;
 }
@@ -83,31 +115,23 @@ void COwnedFiles::Split(const std::string& path, std::string& folder, std::strin
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void COwnedFiles::Write(const Mark& m)
+void COwnedFiles::Write(Mark& m)
 {
-    // The file's device and inode, or "-" while it is not there (a mark of "-" stands for no
-    // file: what has the name later was not made by its owner). An empty mark is one still
-    // being made.
-    std::string text = "-\n";
-    struct stat st{};
-    if (::fstatat(m.folder, m.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-        // With its change time: a number freed by a removal is given to the next file made.
-        char line[96];
-        std::snprintf(line, sizeof line, "%" PRIuMAX " %" PRIuMAX " %" PRIdMAX ".%09ld\n",
-                      static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
-                      static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
-        text = line;
-    }
+    if (m.folder < 0)
+        return;
+    // "-" while the file is not there: what has the name later was not made by its owner. An
+    // empty mark is one still being made.
+    m.said = IdentityText(m.folder, m.name);
     // A mark that cannot be written keeps what it said: at worst a killed run's file stays.
-    if (::ftruncate(m.fd, 0) != 0 || ::pwrite(m.fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    if (m.fd < 0 || ::ftruncate(m.fd, 0) != 0 ||
+        ::pwrite(m.fd, m.said.data(), m.said.size(), 0) != static_cast<ssize_t>(m.said.size()))
         return;
 }
 
 void COwnedFiles::Update()
 {
-    for (const Mark& m : m_Marks)
-        if (m.fd >= 0)
-            Write(m);
+    for (Mark& m : m_Marks)
+        Write(m);
 }
 
 void COwnedFiles::Update(const std::string& path)
@@ -119,9 +143,9 @@ void COwnedFiles::Update(const std::string& path)
     struct stat folder{};
     if (::stat(dir.c_str(), &folder) != 0)
         return;
-    for (const Mark& m : m_Marks) {
+    for (Mark& m : m_Marks) {
         struct stat own{};
-        if (m.fd >= 0 && m.name == name && ::fstat(m.folder, &own) == 0 && own.st_dev == folder.st_dev &&
+        if (m.folder >= 0 && m.name == name && ::fstat(m.folder, &own) == 0 && own.st_dev == folder.st_dev &&
             own.st_ino == folder.st_ino)
             Write(m);
     }
@@ -129,12 +153,9 @@ void COwnedFiles::Update(const std::string& path)
 
 void COwnedFiles::Remove()
 {
-    for (Mark& m : m_Marks) {
+    for (const Mark& m : m_Marks)
         if (m.folder >= 0)
-            ::unlinkat(m.folder, m.name.c_str(), 0);
-        else
-            ::unlink(m.path.c_str());
-    }
+            RemoveIfNamed(m.folder, m.name, m.said);
     Release();
 }
 
@@ -177,16 +198,7 @@ int COwnedFiles::RemoveLeft(const std::string& folder)
             continue;
         char text[96] = {};
         const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-        uintmax_t dev = 0, ino = 0;
-        intmax_t sec = 0;
-        long nsec = 0;
-        const bool named =
-            n > 0 && std::sscanf(text, "%" SCNuMAX " %" SCNuMAX " %" SCNdMAX ".%ld", &dev, &ino, &sec, &nsec) == 4;
-        const std::string name = MarkedName(mark);
-        struct stat st{};
-        if (named && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPlainFile(st) &&
-            st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec &&
-            ::unlinkat(dirFd, name.c_str(), 0) == 0)
+        if (n > 0 && RemoveIfNamed(dirFd, MarkedName(mark), text))
             ++removed;
         ::unlinkat(dirFd, mark.c_str(), 0);
         ::close(fd);

@@ -34,7 +34,9 @@ public:
     // The same for the one file at `path` (the owner has just made or saved it); nothing when
     // it is none of the files owned.
     void Update(const std::string& path);
-    // Removes the files owned and their marks.
+    // Removes the files owned and their marks: each file only while it is the one last recorded
+    // (at Own or an Update), as the clean-up after a killed run decides; a file another writer
+    // has put at its name since stays.
     void Remove();
     // Removes the marks and keeps the files.
     void Release();
@@ -51,8 +53,10 @@ private:
         std::string name;
         std::string mark;
         int fd = -1;
+        std::string said;  // what the mark says of its file (kept here too when no mark was made)
     };
-    static void Write(const Mark& m);
+    // Records the identity of the file `m` stands for, in memory and in its mark.
+    static void Write(Mark& m);
     // The folder and the name of the file at `path`.
     static void Split(const std::string& path, std::string& folder, std::string& name);
     std::vector<Mark> m_Marks;

@@ -1028,6 +1028,19 @@ TEST_F(OwnedFilesTest, WhatTheMarkDoesNotStandForStays)
         EXPECT_EQ(COwnedFiles::RemoveLeft(m_Dir), c.removed ? 1 : 0);
         EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
         ExpectNoMarks();
+
+        // The owner's own end decides as the clean-up after it does.
+        SCOPED_TRACE("the owner's own end");
+        Empty();
+        writefaults::WriteAll(p, "data");
+        {
+            COwnedFiles owned;
+            ASSERT_TRUE(owned.Own(p));
+            c.after(p);
+            owned.Remove();
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
+        ExpectNoMarks();
     }
 }
 
