@@ -128,8 +128,9 @@ bool TabviewApp::FitOrientation()
         return false;
     int upright = 0, turned = 0;
     PageTextWidths(*m_Printing->GetPageSetupData(), upright, turned);
-    // The widest row as the window shows it, unbroken: the pages lay it out in the same unit.
-    const int widest = static_cast<int>(std::ceil(static_cast<double>(view->Lines()->Widest()) * view->Advance()));
+    // The widest row as the window shows it, unbroken, a heading in a bigger face at its
+    // measured width: the pages lay it out in the same unit.
+    const int widest = static_cast<int>(std::ceil(view->WidestPixels()));
     if (!NeedsLandscape(widest, upright, turned))
         return false;
     m_Landscape = 1;

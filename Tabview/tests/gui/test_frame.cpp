@@ -1630,6 +1630,41 @@ TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
 
 // A table of many lines with one tall line: the window's height holds it, a page down from the
 // top passes it by its height, and the end is in sight when shown.
+// A row that fits an upright page in the table's face no longer does once the user gives it a
+// face three times the size: the page is turned by its measured width, not by its characters.
+TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/wide.txt";
+    const std::string row(40, 'W');
+    // The row second: the table's face is its first character's.
+    CollectLog* log = StartOnText(file, "abc\n" + row + "\n");
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    ASSERT_NE(view, nullptr);
+    app.m_Landscape = 0;
+    app.m_Printing->SetLandscape(false);
+    int upright = 0, turned = 0;
+    PageTextWidths(*app.m_Printing->GetPageSetupData(), upright, turned);
+    const double advance = view->Advance();
+    ASSERT_LT(40 * advance, upright) << "the row is too wide for this case";
+    EXPECT_FALSE(app.FitOrientation());
+    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxPORTRAIT);
+
+    view->Select(4, 44);
+    ChooseInTheFontDialog(app, 3 * view->GetFont().GetPointSize(), "DejaVu Serif");
+    Pump();
+    ASSERT_EQ(view->Advance(), advance) << "the table's face changed";
+    ASSERT_GT(view->WidestPixels(), upright) << "the bigger face did not widen the row";
+    EXPECT_TRUE(app.FitOrientation());
+    EXPECT_EQ(app.m_Landscape, 1);
+    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxLANDSCAPE);
+}
+
 TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
 {
     if (!std::getenv("DISPLAY"))
