@@ -133,6 +133,9 @@ public:
     void ResumeRequests();
     // The rows fetched since the whole began (the report's progress).
     long long FetchedRows();
+    // The most channels that had a request out at once since the whole began (a report
+    // that reads on both keeps two).
+    int MostInFlight();
     // Whether the channel still waits for what the server sends for a request nobody waits
     // for any more, before it takes a new one.
     bool Held(int channel);
@@ -209,6 +212,7 @@ private:
     // refusal text stays until the next whole begins.
     FetchPace m_Pace;
     DBString m_OverdueText;
+    int m_MostInFlight = 0;
     // Since when the server owes an answer and has said nothing (no time when it owes none):
     // set when a request is sent, moved on whenever the server speaks, kept after a request
     // that got no answer. A request of either channel waits for the server at most the one

@@ -195,6 +195,13 @@ void SendRemoteDisp::ResumeRequests()
     std::lock_guard lk(m_SQLMutex);
     m_Pace.Begin();
     m_OverdueText.clear();
+    m_MostInFlight = 0;
+}
+
+int SendRemoteDisp::MostInFlight()
+{
+    std::lock_guard lk(m_SQLMutex);
+    return m_MostInFlight;
 }
 
 long long SendRemoteDisp::FetchedRows()
@@ -343,6 +350,7 @@ bool SendRemoteDisp::Begin(int channel, std::unique_lock<std::mutex>& lk)
     if (!WaitReusable(channel, lk))
         return false;
     m_SQL[channel].SetExecute();
+    m_MostInFlight = std::max(m_MostInFlight, (m_SQL[0].m_Executing != 0 ? 1 : 0) + (m_SQL[1].m_Executing != 0 ? 1 : 0));
     Owed();
     return true;
 }
