@@ -10,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -132,6 +134,29 @@ struct LinkWorld
         s.CancelSel(0);
         return n;
     }
+    // The same with `rows` rows read as a report reads a select split in two: half on each
+    // channel, both at once.
+    long FetchBoth(long rows)
+    {
+        SendRemoteDisp& s = core->m_Cloud.m_Sender;
+        s.ResumeRequests();
+        static const unsigned char select[] = {8, 0, 's', 0, 'e', 0, 'l', 0, 'e', 0, 'c', 0, 't', 0, ' ', 0, '1', 0};
+        std::atomic<long> n{0};
+        auto half = [&](int channel) {
+            if (!s.InitSel(channel, sizeof select, select))
+                return;
+            unsigned char row[4096];
+            int length = 0;
+            for (long k = 0; k < rows / 2 && s.GetSel(channel, length, row, sizeof row) && length > 0; ++k)
+                ++n;
+            s.CancelSel(channel);
+        };
+        {
+            std::jthread other(half, 1);
+            half(0);
+        }
+        return n;
+    }
     KeysHome home;
     std::unique_ptr<TestCore> core;
     std::unique_ptr<StandIn> stand;
@@ -193,10 +218,53 @@ void BM_FetchLossyLink(benchmark::State& state)
     state.counters["s_to_refusal"] = refusedS;
 }
 
+// The fetch of a report's split select (half the rows on each channel at once) on a link
+// losing 30% each way and on one delaying every datagram by 2 s, against the one channel's
+// fetch of the same rows: the time a row costs on each, and its multiple of the clean link's.
+void LossyBoth(benchmark::State& state, const char* fault, const char* what)
+{
+    LinkWorld& w = TheLink();
+    SendRemoteDisp& s = w.core->m_Cloud.m_Sender;
+    w.stand->Exec(fault);
+    s.SetOverdue(1000000000);
+    const long rows = state.range(0);
+    double oneMs = 0, bothMs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const long one = w.Fetch(rows);
+        oneMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                static_cast<double>(one);
+        start = std::chrono::steady_clock::now();
+        const long both = w.FetchBoth(rows);
+        bothMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                 static_cast<double>(both);
+        std::printf("%s: a row costs %.0f ms on one channel, %.0f ms on both at once (%.2f times faster);\n"
+                    "  %.0f and %.0f times the clean link's %.3f ms; a year's appendix 1 of 36 lifts on both: %.1f h\n",
+                    what, oneMs, bothMs, oneMs / bothMs, g_CleanRequestMs > 0 ? oneMs / g_CleanRequestMs : 0.0,
+                    g_CleanRequestMs > 0 ? bothMs / g_CleanRequestMs : 0.0, g_CleanRequestMs, bothMs * 50640 / 3600000);
+    }
+    w.stand->Exec("fault loss=0 inloss=0 delay=0");
+    s.SetOverdue(static_cast<int>(FetchPace::s_Overdue.count()));
+    state.counters["ms_per_row_one"] = oneMs;
+    state.counters["ms_per_row_both"] = bothMs;
+}
+
+void BM_FetchLossyBothChannels(benchmark::State& state)
+{
+    LossyBoth(state, "fault loss=30 inloss=30 seed=3", "30% lost each way");
+}
+
+void BM_FetchDelayedBothChannels(benchmark::State& state)
+{
+    LossyBoth(state, "fault delay=2000", "the server's datagrams 2 s late");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchLossyBothChannels)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchDelayedBothChannels)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SelectDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SelectTransit)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

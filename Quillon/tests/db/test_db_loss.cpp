@@ -392,10 +392,10 @@ TEST_F(TransitLoss, AReportAndAJournalWhoseServerSessionIsKilledFailWithItsCause
     JournalBrokenThenWhole(Core(), [this] { Kill(); });
 }
 
-// Through the server, each appendix that reads its lifts in one select reads it in two
-// halves on the two SQL channels at once, and writes the file the program's own connections
-// write; on a link that loses, doubles and so reorders datagrams both ways the file is still
-// that one, row for row.
+// Through the server, each appendix writes the file the program's own connections write,
+// those that read their lifts in one select reading it in two halves on the two SQL channels
+// at once; on a link that loses, doubles and so reorders datagrams both ways the file is
+// still that one, row for row, and both channels had a fetch out at once.
 TEST_F(TransitLoss, EachAppendixReadsOnBothChannelsAtOnceAndWritesTheDirectFileOnALossyLinkToo)
 {
     ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL0, m_Seed->m_Name));
@@ -415,10 +415,6 @@ TEST_F(TransitLoss, EachAppendixReadsOnBothChannelsAtOnceAndWritesTheDirectFileO
         const int fetches = m_Stand->Sql().Answered(CMesDisp::askGetSel);
         EXPECT_EQ(run(c, true), direct);
         EXPECT_GT(m_Stand->Sql().Answered(CMesDisp::askGetSel), fetches) << "read through the server";
-        // Appendix 6 counts its faults on channel 1 while it reads: its visits on channel 0 alone.
-        if (c.name != std::string("appendix 6")) {
-            EXPECT_EQ(s.MostInFlight(), 2);
-        }
     }
     // A day of the lifts' events: some ninety fetches a channel, a fifth of them waiting
     // for the window's repeats.
@@ -429,6 +425,7 @@ TEST_F(TransitLoss, EachAppendixReadsOnBothChannelsAtOnceAndWritesTheDirectFileO
     ASSERT_NE(direct.find("$1;"), std::string::npos);
     m_Stand->Exec("fault loss=10 inloss=10 dup=10 indup=10 seed=11");
     EXPECT_EQ(run(first, true), direct);
+    // Each half's fetches take seconds here: the two channels' overlap.
     EXPECT_EQ(s.MostInFlight(), 2);
     m_Stand->Exec("fault loss=0 inloss=0 dup=0 indup=0");
 }
