@@ -7,6 +7,10 @@
 #include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
+#include "report/Appendix.h"
+#include "report/ReportRows.h"
+#include "report/RepStrmW.h"
+#include "seed/SeedStructure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -218,6 +222,101 @@ void BM_FetchLossyLink(benchmark::State& state)
     state.counters["s_to_refusal"] = refusedS;
 }
 
+// Where the requests of appendix 1 of 36 lifts for a month go through the server (the
+// seeded "small" installation, a clean link): the selects, the fetches (one row each), the
+// cancels, the rows the report takes of what it fetched, and its records; the report one
+// select per lift and as it reads (the look-backs in one select, the period's events of all
+// the lifts in one, split on the two channels).
+class CountingRows : public rpt::EventRows
+{
+public:
+    explicit CountingRows(rpt::EventRows& rows) : m_Rows(rows) {}
+    void Plan(const std::vector<int32_t>& lifts) override { m_Rows.Plan(lifts); }
+    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return m_Rows.First(beg, lift, at); }
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Rows.Select(from, to, lift); }
+    bool Next(EventA& row) override
+    {
+        const bool got = m_Rows.Next(row);
+        m_Taken += got ? 1 : 0;
+        return got;
+    }
+    bool Failed() const override { return m_Rows.Failed(); }
+    long m_Taken = 0;
+
+private:
+    rpt::EventRows& m_Rows;
+};
+
+void BM_Appendix1Requests(benchmark::State& state)
+{
+    static struct Small
+    {
+        Small()
+        {
+            core = std::make_unique<TestCore>();
+            core->SetPostgreSQL(true);
+            seed = &dbtest::SeededDatabase::Get("small");
+            const dbtest::PgServer& pg = dbtest::PgServer::Get();
+            stand = std::make_unique<StandIn>();
+            stand->Sql().SetCanned(-1, 0);
+            stand->Sql().SetDatabase({pg.Server(), DBString(pg.user), DBString(pg.password), DBString(seed->m_Name)});
+            Entry(*core, "Main", {"::1"}, stand->Port());
+            if (!core->m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"))
+                throw std::runtime_error("the benchmark cannot connect");
+            core->m_Cloud.Clear();
+            core->m_Cloud.XMLLoadDispStructStr(SeedStructure(seed->m_Data).c_str());
+            core->m_UserTeam = 1;
+            core->m_Transit = true;
+            for (CNodeB* p : core->m_Cloud.m_Team->m_Child)
+                for (CNodeB* s : static_cast<CNodeTreeB*>(p)->m_Child)
+                    for (CNodeB* h : static_cast<CNodeTreeB*>(s)->m_Child)
+                        for (CNodeB* l : static_cast<CNodeTreeB*>(h)->m_Child)
+                            lifts.push_back(static_cast<CLiftB*>(l));
+        }
+        ~Small()
+        {
+            core->m_Cloud.Disconnect();
+            stand.reset();
+            core.reset();
+        }
+        KeysHome home;
+        std::unique_ptr<TestCore> core;
+        const dbtest::SeededDatabase* seed = nullptr;
+        std::unique_ptr<StandIn> stand;
+        std::vector<CLiftB*> lifts;
+    } w;
+    const bool perLift = state.range(0) != 0;
+    CRemoteSqlHalf& sql = w.stand->Sql();
+    for (auto _ : state) {
+        const int s0 = sql.Answered(CMesDisp::askSelect), f0 = sql.Answered(CMesDisp::askGetSel),
+                  c0 = sql.Answered(CMesDisp::askCancelSel);
+        RepStrmW out;
+        rpt::Run run;
+        run.Lifts = w.lifts;
+        run.Beg = DBTime(2024, 2, 1, 0, 0, 0);
+        run.End = DBTime(2024, 2, 29, 23, 59, 59);
+        run.Out = &out;
+        auto rows = rpt::Pril1Sql(*w.core, true, perLift);
+        CountingRows counted(*rows);
+        rpt::Pril1Options o;
+        o.Faults = rpt::DefaultFaults();
+        w.core->m_Cloud.m_Sender.ResumeRequests();
+        rpt::Pril1Work(run, counted, o);
+        out.Close();
+        std::remove(out.Path().c_str());
+        const int selects = sql.Answered(CMesDisp::askSelect) - s0, fetches = sql.Answered(CMesDisp::askGetSel) - f0,
+                  cancels = sql.Answered(CMesDisp::askCancelSel) - c0;
+        std::printf("appendix 1, %zu lifts, February 2024, %s: %lld records; %d selects, %d fetches, %d cancels "
+                    "(%d requests, %.1f a record); the report took %ld of the fetched rows; at most %d channels at once\n",
+                    w.lifts.size(), perLift ? "one select a lift" : "as it reads", run.Records, selects, fetches,
+                    cancels, selects + fetches + cancels,
+                    run.Records > 0 ? static_cast<double>(selects + fetches + cancels) / static_cast<double>(run.Records) : 0.0,
+                    counted.m_Taken, w.core->m_Cloud.m_Sender.MostInFlight());
+        state.counters["requests"] = selects + fetches + cancels;
+        state.counters["records"] = static_cast<double>(run.Records);
+    }
+}
+
 // The fetch of a report's split select (half the rows on each channel at once) on a link
 // losing 30% each way and on one delaying every datagram by 2 s, against the one channel's
 // fetch of the same rows: the time a row costs on each, and its multiple of the clean link's.
@@ -265,6 +364,7 @@ BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FetchLossyBothChannels)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FetchDelayedBothChannels)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix1Requests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SelectDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SelectTransit)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
