@@ -29,13 +29,15 @@ namespace {
 
 constexpr int kRows = 100000;
 
+// The program's core connected through the stand-in, whose half of remote SQL runs on the
+// seeded database of the preset.
 struct World
 {
-    World()
+    explicit World(const char* preset = "bench")
     {
         core = std::make_unique<TestCore>();
         core->SetPostgreSQL(true);
-        seed = &dbtest::SeededDatabase::Get("bench");
+        seed = &dbtest::SeededDatabase::Get(preset);
         const dbtest::PgServer& pg = dbtest::PgServer::Get();
         stand = std::make_unique<StandIn>();
         stand->Sql().SetCanned(-1, 0);
@@ -249,20 +251,10 @@ private:
 
 void BM_Appendix1Requests(benchmark::State& state)
 {
-    static struct Small
+    static struct Small : World
     {
-        Small()
+        Small() : World("small")
         {
-            core = std::make_unique<TestCore>();
-            core->SetPostgreSQL(true);
-            seed = &dbtest::SeededDatabase::Get("small");
-            const dbtest::PgServer& pg = dbtest::PgServer::Get();
-            stand = std::make_unique<StandIn>();
-            stand->Sql().SetCanned(-1, 0);
-            stand->Sql().SetDatabase({pg.Server(), DBString(pg.user), DBString(pg.password), DBString(seed->m_Name)});
-            Entry(*core, "Main", {"::1"}, stand->Port());
-            if (!core->m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"))
-                throw std::runtime_error("the benchmark cannot connect");
             core->m_Cloud.Clear();
             core->m_Cloud.XMLLoadDispStructStr(SeedStructure(seed->m_Data).c_str());
             core->m_UserTeam = 1;
@@ -273,16 +265,6 @@ void BM_Appendix1Requests(benchmark::State& state)
                         for (CNodeB* l : static_cast<CNodeTreeB*>(h)->m_Child)
                             lifts.push_back(static_cast<CLiftB*>(l));
         }
-        ~Small()
-        {
-            core->m_Cloud.Disconnect();
-            stand.reset();
-            core.reset();
-        }
-        KeysHome home;
-        std::unique_ptr<TestCore> core;
-        const dbtest::SeededDatabase* seed = nullptr;
-        std::unique_ptr<StandIn> stand;
         std::vector<CLiftB*> lifts;
     } w;
     const bool perLift = state.range(0) != 0;
