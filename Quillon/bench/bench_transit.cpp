@@ -14,10 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -300,52 +303,84 @@ void BM_Appendix1Requests(benchmark::State& state)
 }
 
 // The fetch of a report's split select (half the rows on each channel at once) on a link
-// losing 30% each way and on one delaying every datagram by 2 s, against the one channel's
-// fetch of the same rows: the time a row costs on each, and its multiple of the clean link's.
-void LossyBoth(benchmark::State& state, const char* fault, const char* what)
+// losing 30% each way and on one whose server answers 2 s late, against the one channel's
+// fetch of the same rows, in interleaved pairs (the order turned round every other pair): the
+// median time a row costs on each, its spread, and its multiple of the clean link's. A pair in
+// which a request got no answer (both windows give a datagram up after five sends, and a
+// fetch cannot be asked again without losing its row) is counted apart, not timed.
+void LossyBoth(benchmark::State& state, const char* fault, const char* what, int pairs)
 {
     LinkWorld& w = TheLink();
     SendRemoteDisp& s = w.core->m_Cloud.m_Sender;
-    w.stand->Exec(fault);
     s.SetOverdue(1000000000);
     const long rows = state.range(0);
-    double oneMs = 0, bothMs = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        const long one = w.Fetch(rows);
-        oneMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                static_cast<double>(one);
-        start = std::chrono::steady_clock::now();
-        const long both = w.FetchBoth(rows);
-        bothMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                 static_cast<double>(both);
-        std::printf("%s: a row costs %.0f ms on one channel, %.0f ms on both at once (%.2f times faster);\n"
-                    "  %.0f and %.0f times the clean link's %.3f ms; a year's appendix 1 of 36 lifts on both: %.1f h\n",
-                    what, oneMs, bothMs, oneMs / bothMs, g_CleanRequestMs > 0 ? oneMs / g_CleanRequestMs : 0.0,
-                    g_CleanRequestMs > 0 ? bothMs / g_CleanRequestMs : 0.0, g_CleanRequestMs, bothMs * 50640 / 3600000);
-    }
-    w.stand->Exec("fault loss=0 inloss=0 delay=0");
+    std::vector<double> one, both;
+    int failed = 0;
+    // A channel whose request got no answer takes a new one once it has been quiet a wait.
+    auto settle = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while ((s.Held(0) || s.Held(1)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    auto timed = [&](bool split, std::vector<double>& into) {
+        settle();
+        w.stand->Exec(fault);
+        const auto start = std::chrono::steady_clock::now();
+        const long n = split ? w.FetchBoth(rows) : w.Fetch(rows);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        w.stand->Exec("fault loss=0 inloss=0 delay=0");
+        if (n == rows)
+            into.push_back(ms / static_cast<double>(rows));
+        else
+            ++failed;
+    };
+    for (auto _ : state)
+        for (int k = 0; k < pairs; ++k) {
+            timed(k % 2 != 0, k % 2 != 0 ? both : one);
+            timed(k % 2 == 0, k % 2 == 0 ? both : one);
+        }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto spread = [](const std::vector<double>& v) {
+        if (v.empty())
+            return std::string("-");
+        return std::to_string(static_cast<long>(*std::min_element(v.begin(), v.end()))) + "-" +
+               std::to_string(static_cast<long>(*std::max_element(v.begin(), v.end())));
+    };
+    const double oneMs = median(one), bothMs = median(both);
+    const double clean = g_CleanRequestMs > 0 ? g_CleanRequestMs : 1;
+    std::printf("%s, %ld rows a fetch, %d pairs: a row costs %.0f ms [%s] on one channel, %.0f ms [%s] on both at once "
+                "(%.2f times faster); %.0f and %.0f times the clean link's %.3f ms; %d of %d fetches got no answer "
+                "to a request; a year's appendix 1 of 36 lifts (50,640 requests) on both: %.1f h\n",
+                what, rows, pairs, oneMs, spread(one).c_str(), bothMs, spread(both).c_str(),
+                bothMs > 0 ? oneMs / bothMs : 0.0, oneMs / clean, bothMs / clean, g_CleanRequestMs, failed, 2 * pairs,
+                bothMs * 50640 / 3600000);
     s.SetOverdue(static_cast<int>(FetchPace::s_Overdue.count()));
     state.counters["ms_per_row_one"] = oneMs;
     state.counters["ms_per_row_both"] = bothMs;
+    state.counters["no_answer"] = failed;
 }
 
 void BM_FetchLossyBothChannels(benchmark::State& state)
 {
-    LossyBoth(state, "fault loss=30 inloss=30 seed=3", "30% lost each way");
+    LossyBoth(state, "fault loss=30 inloss=30", "30% lost each way", 5);
 }
 
 void BM_FetchDelayedBothChannels(benchmark::State& state)
 {
-    LossyBoth(state, "fault delay=2000", "the server's datagrams 2 s late");
+    LossyBoth(state, "fault delay=2000", "the server's datagrams 2 s late", 3);
 }
 
 }  // namespace
 
 BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FetchLossyBothChannels)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FetchDelayedBothChannels)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchLossyBothChannels)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchDelayedBothChannels)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Appendix1Requests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SelectDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SelectTransit)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <map>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -51,8 +52,11 @@ public:
     // One answer message of the server (an answer's first message or a further fragment)
     // taken into the request executing on its channel, as the receive procedure hands it
     // on: the channel whose further fragments are to be asked for, else -1.
-    // `now` is when it came: the channel's last word from the server.
-    static int Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now);
+    // `now` is when it came: the channel's last word from the server. When the answer's last
+    // fragment comes first with some before it still away, those are lost or overtaken:
+    // their numbers go to `missing` (when given), to be asked for at once.
+    static int Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now,
+                    std::vector<int>* missing = nullptr);
 
     // The request ended at `now` without its whole answer (broken off, given up in its wait,
     // or an end of a select sent without waiting): what the server still sends for it is

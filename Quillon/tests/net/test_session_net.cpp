@@ -376,6 +376,26 @@ TEST_F(RemoteSQLNet, RowsComeBackWholeWhateverTheFragmentOrder)
     }
 }
 
+// A fragment the server's first sending left out is asked for once the answer's last
+// fragment has come, not after a quiet second: within a wait shorter than that second the
+// row still comes whole.
+TEST_F(RemoteSQLNet, AFragmentLeftOutIsAskedForAsSoonAsTheLastHasCome)
+{
+    const auto req = Select(40);
+    S().SetSQLWait(SendRemoteDisp::s_RefetchMs * 7 / 10);
+    m_Stand->Exec("sqlfault mode=lostonce kind=3");
+    m_Stand->Sql().SetCanned(1500, 1);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    std::vector<unsigned char> row(4096);
+    int length = -1;
+    ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096)) << S().LastSQLError(0).ToStr();
+    ASSERT_EQ(length, 1500);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(row[static_cast<size_t>(i)], i % 251) << i;
+    EXPECT_EQ(Count(CMesDisp::mesGetSQLAnsw), 2) << "the rest, then the one left out";
+    m_Stand->Exec("sqlfault mode=none");
+}
+
 TEST_F(RemoteSQLNet, AMissingFragmentWaitsThenFailsClearly)
 {
     const auto req = Select(40);
