@@ -251,12 +251,11 @@ public:
             }
         }
         // The rows are copied once: into the caller's row, or put aside when a later lift's.
-        EventA ahead;
-        const EventA& read = st.Reader ? ahead : static_cast<const EventA&>(*st.Query);
+        const EventA& read = st.Reader ? st.Taken : static_cast<const EventA&>(*st.Query);
         for (;;) {
             if (st.Exhausted)
                 return false;
-            if (!(st.Reader ? st.Reader->Take(ahead) : st.Query->GetSelRmt())) {
+            if (!(st.Reader ? st.Reader->Take(st.Taken) : st.Query->GetSelRmt())) {
                 st.Exhausted = true;
                 Check(*st.Query);
                 return false;
@@ -335,8 +334,10 @@ private:
         EventA Pending;
         bool HavePending = false;
         bool Exhausted = false;
-        // Through the server: the select's rows fetched ahead on their channel.
+        // Through the server: the select's rows fetched ahead on their channel, and the one
+        // taken from them last.
         std::unique_ptr<RowsAhead> Reader;
+        EventA Taken;
     };
 
     // In transit mode a select travels in a request of at most 4096 bytes: the lifts go in
