@@ -7,11 +7,20 @@
 #include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
+#include "report/Appendix.h"
+#include "report/ReportRows.h"
+#include "report/RepStrmW.h"
+#include "seed/SeedStructure.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -23,13 +32,15 @@ namespace {
 
 constexpr int kRows = 100000;
 
+// The program's core connected through the stand-in, whose half of remote SQL runs on the
+// seeded database of the preset.
 struct World
 {
-    World()
+    explicit World(const char* preset = "bench")
     {
         core = std::make_unique<TestCore>();
         core->SetPostgreSQL(true);
-        seed = &dbtest::SeededDatabase::Get("bench");
+        seed = &dbtest::SeededDatabase::Get(preset);
         const dbtest::PgServer& pg = dbtest::PgServer::Get();
         stand = std::make_unique<StandIn>();
         stand->Sql().SetCanned(-1, 0);
@@ -132,6 +143,29 @@ struct LinkWorld
         s.CancelSel(0);
         return n;
     }
+    // The same with `rows` rows read as a report reads a select split in two: half on each
+    // channel, both at once.
+    long FetchBoth(long rows)
+    {
+        SendRemoteDisp& s = core->m_Cloud.m_Sender;
+        s.ResumeRequests();
+        static const unsigned char select[] = {8, 0, 's', 0, 'e', 0, 'l', 0, 'e', 0, 'c', 0, 't', 0, ' ', 0, '1', 0};
+        std::atomic<long> n{0};
+        auto half = [&](int channel) {
+            if (!s.InitSel(channel, sizeof select, select))
+                return;
+            unsigned char row[4096];
+            int length = 0;
+            for (long k = 0; k < rows / 2 && s.GetSel(channel, length, row, sizeof row) && length > 0; ++k)
+                ++n;
+            s.CancelSel(channel);
+        };
+        {
+            std::jthread other(half, 1);
+            half(0);
+        }
+        return n;
+    }
     KeysHome home;
     std::unique_ptr<TestCore> core;
     std::unique_ptr<StandIn> stand;
@@ -193,10 +227,161 @@ void BM_FetchLossyLink(benchmark::State& state)
     state.counters["s_to_refusal"] = refusedS;
 }
 
+// Where the requests of appendix 1 of 36 lifts for a month go through the server (the
+// seeded "small" installation, a clean link): the selects, the fetches (one row each), the
+// cancels, the rows the report takes of what it fetched, and its records; the report one
+// select per lift and as it reads (the look-backs in one select, the period's events of all
+// the lifts in one, split on the two channels).
+class CountingRows : public rpt::EventRows
+{
+public:
+    explicit CountingRows(rpt::EventRows& rows) : m_Rows(rows) {}
+    void Plan(const std::vector<int32_t>& lifts) override { m_Rows.Plan(lifts); }
+    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return m_Rows.First(beg, lift, at); }
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Rows.Select(from, to, lift); }
+    bool Next(EventA& row) override
+    {
+        const bool got = m_Rows.Next(row);
+        m_Taken += got ? 1 : 0;
+        return got;
+    }
+    bool Failed() const override { return m_Rows.Failed(); }
+    long m_Taken = 0;
+
+private:
+    rpt::EventRows& m_Rows;
+};
+
+void BM_Appendix1Requests(benchmark::State& state)
+{
+    static struct Small : World
+    {
+        Small() : World("small")
+        {
+            core->m_Cloud.Clear();
+            core->m_Cloud.XMLLoadDispStructStr(SeedStructure(seed->m_Data).c_str());
+            core->m_UserTeam = 1;
+            core->m_Transit = true;
+            for (CNodeB* p : core->m_Cloud.m_Team->m_Child)
+                for (CNodeB* s : static_cast<CNodeTreeB*>(p)->m_Child)
+                    for (CNodeB* h : static_cast<CNodeTreeB*>(s)->m_Child)
+                        for (CNodeB* l : static_cast<CNodeTreeB*>(h)->m_Child)
+                            lifts.push_back(static_cast<CLiftB*>(l));
+        }
+        std::vector<CLiftB*> lifts;
+    } w;
+    const bool perLift = state.range(0) != 0;
+    CRemoteSqlHalf& sql = w.stand->Sql();
+    for (auto _ : state) {
+        const int s0 = sql.Answered(CMesDisp::askSelect), f0 = sql.Answered(CMesDisp::askGetSel),
+                  c0 = sql.Answered(CMesDisp::askCancelSel);
+        RepStrmW out;
+        rpt::Run run;
+        run.Lifts = w.lifts;
+        run.Beg = DBTime(2024, 2, 1, 0, 0, 0);
+        run.End = DBTime(2024, 2, 29, 23, 59, 59);
+        run.Out = &out;
+        auto rows = rpt::Pril1Sql(*w.core, true, perLift);
+        CountingRows counted(*rows);
+        rpt::Pril1Options o;
+        o.Faults = rpt::DefaultFaults();
+        w.core->m_Cloud.m_Sender.ResumeRequests();
+        rpt::Pril1Work(run, counted, o);
+        out.Close();
+        std::remove(out.Path().c_str());
+        const int selects = sql.Answered(CMesDisp::askSelect) - s0, fetches = sql.Answered(CMesDisp::askGetSel) - f0,
+                  cancels = sql.Answered(CMesDisp::askCancelSel) - c0;
+        std::printf("appendix 1, %zu lifts, February 2024, %s: %lld records; %d selects, %d fetches, %d cancels "
+                    "(%d requests, %.1f a record); the report took %ld of the fetched rows; at most %d channels at once\n",
+                    w.lifts.size(), perLift ? "one select a lift" : "as it reads", run.Records, selects, fetches,
+                    cancels, selects + fetches + cancels,
+                    run.Records > 0 ? static_cast<double>(selects + fetches + cancels) / static_cast<double>(run.Records) : 0.0,
+                    counted.m_Taken, w.core->m_Cloud.m_Sender.MostInFlight());
+        state.counters["requests"] = selects + fetches + cancels;
+        state.counters["records"] = static_cast<double>(run.Records);
+    }
+}
+
+// The fetch of a report's split select (half the rows on each channel at once) on a link
+// losing 30% each way and on one whose server answers 2 s late, against the one channel's
+// fetch of the same rows, in interleaved pairs (the order turned round every other pair): the
+// median time a row costs on each, its spread, and its multiple of the clean link's. A pair in
+// which a request got no answer (both windows give a datagram up after five sends, and a
+// fetch cannot be asked again without losing its row) is counted apart, not timed.
+void LossyBoth(benchmark::State& state, const char* fault, const char* what, int pairs)
+{
+    LinkWorld& w = TheLink();
+    SendRemoteDisp& s = w.core->m_Cloud.m_Sender;
+    s.SetOverdue(1000000000);
+    const long rows = state.range(0);
+    std::vector<double> one, both;
+    int failed = 0;
+    // A channel whose request got no answer takes a new one once it has been quiet a wait.
+    auto settle = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while ((s.Held(0) || s.Held(1)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    auto timed = [&](bool split, std::vector<double>& into) {
+        settle();
+        w.stand->Exec(fault);
+        const auto start = std::chrono::steady_clock::now();
+        const long n = split ? w.FetchBoth(rows) : w.Fetch(rows);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        w.stand->Exec("fault loss=0 inloss=0 delay=0");
+        if (n == rows)
+            into.push_back(ms / static_cast<double>(rows));
+        else
+            ++failed;
+    };
+    for (auto _ : state)
+        for (int k = 0; k < pairs; ++k) {
+            timed(k % 2 != 0, k % 2 != 0 ? both : one);
+            timed(k % 2 == 0, k % 2 == 0 ? both : one);
+        }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto spread = [](const std::vector<double>& v) {
+        if (v.empty())
+            return std::string("-");
+        return std::to_string(static_cast<long>(*std::min_element(v.begin(), v.end()))) + "-" +
+               std::to_string(static_cast<long>(*std::max_element(v.begin(), v.end())));
+    };
+    const double oneMs = median(one), bothMs = median(both);
+    const double clean = g_CleanRequestMs > 0 ? g_CleanRequestMs : 1;
+    std::printf("%s, %ld rows a fetch, %d pairs: a row costs %.0f ms [%s] on one channel, %.0f ms [%s] on both at once "
+                "(%.2f times faster); %.0f and %.0f times the clean link's %.3f ms; %d of %d fetches got no answer "
+                "to a request; a year's appendix 1 of 36 lifts (50,640 requests) on both: %.1f h\n",
+                what, rows, pairs, oneMs, spread(one).c_str(), bothMs, spread(both).c_str(),
+                bothMs > 0 ? oneMs / bothMs : 0.0, oneMs / clean, bothMs / clean, g_CleanRequestMs, failed, 2 * pairs,
+                bothMs * 50640 / 3600000);
+    s.SetOverdue(static_cast<int>(FetchPace::s_Overdue.count()));
+    state.counters["ms_per_row_one"] = oneMs;
+    state.counters["ms_per_row_both"] = bothMs;
+    state.counters["no_answer"] = failed;
+}
+
+void BM_FetchLossyBothChannels(benchmark::State& state)
+{
+    LossyBoth(state, "fault loss=30 inloss=30", "30% lost each way", 5);
+}
+
+void BM_FetchDelayedBothChannels(benchmark::State& state)
+{
+    LossyBoth(state, "fault delay=2000", "the server's datagrams 2 s late", 3);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchLossyBothChannels)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchDelayedBothChannels)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix1Requests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SelectDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SelectTransit)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

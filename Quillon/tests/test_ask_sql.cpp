@@ -114,3 +114,42 @@ TEST(AskSQL, AChannelIsReusedOnceNothingCanStillComeOfAnEarlierRequest)
         EXPECT_EQ(AskSQL::Reuse(c.owed, c.trickle, word, word + ms(c.quietMs), ms(1000)), c.reuse);
     }
 }
+
+// The answer's last fragment, the first time it comes, tells which of those before it are
+// still away: they are asked for at once. Fragments in order, a repeat of the last, and an
+// answer already whole ask for nothing; the other channel is not touched.
+TEST(AskSQL, TheLastFragmentNamesTheOnesStillAway)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> order;  // fragments 2..4 of a four-part answer, as they come
+        std::vector<std::vector<int>> asked;  // what each one asks for
+    };
+    const Case cases[] = {
+        {"in order", {2, 3, 4}, {{}, {}, {}}},
+        {"the last first", {4, 3, 2}, {{2, 3}, {}, {}}},
+        {"one lost", {2, 4, 3}, {{}, {3}, {}}},
+        {"the last again after a loss", {3, 4, 4, 2}, {{}, {2}, {}, {}}},
+        {"a fragment beyond the count", {5, 2, 3, 4}, {{}, {}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AskSQL channels[2];
+        const auto now = clock_t_::now();
+        channels[0].SetExecute();
+        channels[1].SetExecute();
+        CMesDisp first = Answer(1, "a", 4);
+        ASSERT_EQ(AskSQL::Take(channels, first, now), 1);
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            CMesDisp f = Fragment(1, c.order[i], std::string(1, static_cast<char>('a' + c.order[i] - 1)));
+            std::vector<int> missing;
+            const int ask = AskSQL::Take(channels, f, now, &missing);
+            EXPECT_EQ(missing, c.asked[i]) << i;
+            EXPECT_EQ(ask, missing.empty() ? -1 : 1) << i;
+        }
+        EXPECT_TRUE(channels[1].m_Done);
+        EXPECT_EQ(Data(channels[1]), "abcd");
+        EXPECT_TRUE(channels[0].m_Answ.empty());
+    }
+}

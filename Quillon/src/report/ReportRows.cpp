@@ -6,9 +6,14 @@
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace TAVRCloud;
 
@@ -68,6 +73,93 @@ bool NextOf(Msg& msg, EventA& row)
     return true;
 }
 
+// The rows of a select on a channel of the server session, fetched on a thread of their own
+// ahead of the report. A fetch there is one row a request and waits for its answer, so a
+// report that reads two selects one row at a time has one request on the link at a time;
+// with a reader on each channel both channels keep a request in flight while the report
+// works on its rows, and a request lost on one is sent again at the window's next tick
+// once the other's is acknowledged. What is read ahead is bounded: a report that takes its
+// rows from one channel for a while leaves the other's reader waiting, not filling memory.
+class RowsAhead
+{
+public:
+    // `fetch` reads the select's next row into the given one; false at the end or on a
+    // failure (which the query keeps for its caller).
+    explicit RowsAhead(std::function<bool(EventA&)> fetch) : m_Fetch(std::move(fetch)), m_Thread([this] { Run(); }) {}
+    ~RowsAhead()
+    {
+        {
+            std::lock_guard lk(m_Mutex);
+            m_Stop = true;
+        }
+        m_Cond.notify_all();
+        // A fetch under way ends in its request's time (at once once the report is broken off).
+        m_Thread.join();
+    }
+    RowsAhead(const RowsAhead&) = delete;
+    RowsAhead& operator=(const RowsAhead&) = delete;
+
+    // The next row in the select's order; false once the select has ended (the query then
+    // tells whether it failed).
+    bool Take(EventA& row)
+    {
+        std::unique_lock lk(m_Mutex);
+        m_Cond.wait(lk, [&] { return !m_Rows.empty() || m_Ended; });
+        if (m_Rows.empty()) {
+            if (m_Error)
+                std::rethrow_exception(std::exchange(m_Error, nullptr));
+            return false;
+        }
+        row.Clear();
+        row = m_Rows.front();
+        m_Rows.pop_front();
+        m_Cond.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t s_Ahead = 512;
+
+    void Run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lk(m_Mutex);
+                m_Cond.wait(lk, [&] { return m_Stop || m_Rows.size() < s_Ahead; });
+                if (m_Stop)
+                    break;
+            }
+            EventA row;
+            bool got = false;
+            std::exception_ptr error;
+            try {
+                got = m_Fetch(row);
+            } catch (...) {
+                // Told where the report takes its rows, as a fetch of its own thread would be.
+                error = std::current_exception();
+            }
+            std::lock_guard lk(m_Mutex);
+            m_Error = error;
+            if (!got)
+                break;
+            m_Rows.push_back(row);
+            m_Cond.notify_all();
+        }
+        std::lock_guard lk(m_Mutex);
+        m_Ended = true;
+        m_Cond.notify_all();
+    }
+
+    std::function<bool(EventA&)> m_Fetch;
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    std::deque<EventA> m_Rows;
+    std::exception_ptr m_Error;
+    bool m_Stop = false;
+    bool m_Ended = false;
+    std::thread m_Thread;
+};
+
 // A report whose two queries are made on the program's connection: the look-back (the
 // latest qualifying event before the period) and the period's events. Planned, it reads
 // the look-backs of all its lifts in one grouped select and the periods of consecutive
@@ -80,6 +172,8 @@ bool NextOf(Msg& msg, EventA& row)
 // works on one lift, the next one's rows are already being read and converted on the other
 // connection, and the database sorts each half on a session of its own: the driver's work
 // for each row (the largest part of reading a year of events) is shared by two threads.
+// Through the dispatch server the halves go on its two SQL channels, each fetched ahead by
+// a reader of its own (RowsAhead): two requests in flight instead of one.
 template <class Frs, class Msg, class Base = EventRows>
 class AskRows : public Base
 {
@@ -157,11 +251,11 @@ public:
             }
         }
         // The rows are copied once: into the caller's row, or put aside when a later lift's.
-        const EventA& read = *st.Query;
+        const EventA& read = st.Reader ? st.Taken : static_cast<const EventA&>(*st.Query);
         for (;;) {
             if (st.Exhausted)
                 return false;
-            if (!st.Query->GetSelRmt()) {
+            if (!(st.Reader ? st.Reader->Take(st.Taken) : st.Query->GetSelRmt())) {
                 st.Exhausted = true;
                 Check(*st.Query);
                 return false;
@@ -240,6 +334,10 @@ private:
         EventA Pending;
         bool HavePending = false;
         bool Exhausted = false;
+        // Through the server: the select's rows fetched ahead on their channel, and the one
+        // taken from them last.
+        std::unique_ptr<RowsAhead> Reader;
+        EventA Taken;
     };
 
     // In transit mode a select travels in a request of at most 4096 bytes: the lifts go in
@@ -311,15 +409,22 @@ private:
             lifts.assign(m_Plan.begin() + static_cast<long>(index), m_Plan.begin() + static_cast<long>(end));
             if (end - index == 1 || !m_Msg.Host().IsTransit())
                 break;
+            // Split, each half's select names its own lifts beside the batch's: the longer
+            // of the two must fit too.
             m_Msg.m_Lifts = lifts;
+            if (m_TwoStreams)
+                for (size_t k = 0; k < lifts.size(); k += 2)
+                    m_Msg.m_Part.push_back(lifts[k]);
             const bool fits = Fits(m_Msg);
             m_Msg.m_Lifts.clear();
+            m_Msg.m_Part.clear();
             if (fits)
                 break;
             end = index + (end - index) / 2;
         }
+        const bool transit = m_Msg.Host().IsTransit();
         m_Batch = true;
-        m_Split = m_TwoStreams && !m_Msg.Host().IsTransit() && lifts.size() >= 2;
+        m_Split = m_TwoStreams && lifts.size() >= 2;
         std::vector<int32_t> halves[2];
         for (size_t k = 0; k < lifts.size(); ++k)
             halves[m_Split ? k % 2 : 0].push_back(lifts[k]);
@@ -341,7 +446,7 @@ private:
             std::jthread second;
             if (streams == 2)
                 second = std::jthread(start, 1);
-            else if (HasCompanion() && !m_Msg.Host().IsTransit())
+            else if (HasCompanion() && !transit)
                 second = std::jthread([&] { companion = StartCompanion(lifts, from, to, m_BatchNo + 1); });
             start(0);
         }
@@ -350,6 +455,16 @@ private:
                 const DBString cause = m_Streams[h].Query->FailCause();
                 CloseBatch();
                 throw ReadFailure(cause);
+            }
+        if (transit && m_Split)
+            for (int h = 0; h < streams; ++h) {
+                Msg* q = m_Streams[h].Query;
+                m_Streams[h].Reader = std::make_unique<RowsAhead>([q](EventA& row) {
+                    if (!q->GetSelRmt())
+                        return false;
+                    row = static_cast<const EventA&>(*q);
+                    return true;
+                });
             }
         if (!companion) {
             const DBString cause = CompanionCause();
@@ -370,6 +485,8 @@ private:
             return;
         m_Batch = false;
         for (int h = 0; h < (m_Split ? 2 : 1); ++h) {
+            // A channel carries one request at a time: its reader ends before the cancel.
+            m_Streams[h].Reader.reset();
             m_Streams[h].Query->Cancel();
             m_Streams[h].Query->OneLift();
         }

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <map>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -51,8 +52,11 @@ public:
     // One answer message of the server (an answer's first message or a further fragment)
     // taken into the request executing on its channel, as the receive procedure hands it
     // on: the channel whose further fragments are to be asked for, else -1.
-    // `now` is when it came: the channel's last word from the server.
-    static int Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now);
+    // `now` is when it came: the channel's last word from the server. When the answer's last
+    // fragment comes first with some before it still away, those are lost or overtaken:
+    // their numbers go to `missing` (when given), to be asked for at once.
+    static int Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now,
+                    std::vector<int>* missing = nullptr);
 
     // The request ended at `now` without its whole answer (broken off, given up in its wait,
     // or an end of a select sent without waiting): what the server still sends for it is
@@ -133,6 +137,9 @@ public:
     void ResumeRequests();
     // The rows fetched since the whole began (the report's progress).
     long long FetchedRows();
+    // The most channels that had a request out at once since the whole began (a report
+    // that reads on both keeps two).
+    int MostInFlight();
     // Whether the channel still waits for what the server sends for a request nobody waits
     // for any more, before it takes a new one.
     bool Held(int channel);
@@ -209,6 +216,7 @@ private:
     // refusal text stays until the next whole begins.
     FetchPace m_Pace;
     DBString m_OverdueText;
+    int m_MostInFlight = 0;
     // Since when the server owes an answer and has said nothing (no time when it owes none):
     // set when a request is sent, moved on whenever the server speaks, kept after a request
     // that got no answer. A request of either channel waits for the server at most the one

@@ -9,11 +9,15 @@
 // requests have waited beyond what a working link takes, added up over the fetch. Once it
 // passes the bound the fetch is refused and the link named, instead of the person looking
 // at a bar that does not move. A clean link adds nothing, whatever the size of the report.
+// The two channels carry requests at once: a span in which both wait is late once, as the
+// whole is late by it once.
 //
 // Plain and clocked from outside: the session gives the times (its steady clock), tests
 // give their own.
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 class FetchPace
 {
@@ -60,4 +64,6 @@ private:
     ms m_Late{0};
     long long m_Rows = 0;
     clock::time_point m_Since[2]{};
+    // The late spans counted that a request still under way may overlap, oldest first.
+    std::vector<std::pair<clock::time_point, clock::time_point>> m_Counted;
 };

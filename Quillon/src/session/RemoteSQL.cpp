@@ -91,7 +91,8 @@ AskSQL::typReuse AskSQL::Reuse(int owed, bool trickle, std::chrono::steady_clock
     return now - lastWord >= quiet ? reuseWriteOff : reuseHold;
 }
 
-int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now)
+int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock::time_point now,
+                 std::vector<int>* missing)
 {
     int channel = 0, part = 0, count = 0;
     unsigned char data[CMesDisp::MaxSQLFrag];
@@ -120,7 +121,17 @@ int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes, std::chrono::steady_clock
         AskSQL& a = channels[channel];
         a.m_LastWord = now;
         if (a.m_Executing) {
+            // The server sends the rest in order: its last fragment, the first time it comes,
+            // is news of those before it that are still away.
+            const bool lastNews = part >= 2 && part == a.m_Count && a.m_Answ.find(part) == a.m_Answ.end();
             a.TakeFragment(part, mes);
+            if (lastNews && missing != nullptr)
+                for (int k = 2; k < a.m_Count; ++k)
+                    if (a.m_Answ.find(k) == a.m_Answ.end())
+                        missing->push_back(k);
+            if (missing != nullptr && !missing->empty())
+                return channel;
+            return -1;
         } else if (a.m_Trickle) {
             // The rest of an answer given up half-way, asked for before it was: once it is
             // whole nothing more of it comes.
@@ -195,6 +206,13 @@ void SendRemoteDisp::ResumeRequests()
     std::lock_guard lk(m_SQLMutex);
     m_Pace.Begin();
     m_OverdueText.clear();
+    m_MostInFlight = 0;
+}
+
+int SendRemoteDisp::MostInFlight()
+{
+    std::lock_guard lk(m_SQLMutex);
+    return m_MostInFlight;
 }
 
 long long SendRemoteDisp::FetchedRows()
@@ -343,6 +361,7 @@ bool SendRemoteDisp::Begin(int channel, std::unique_lock<std::mutex>& lk)
     if (!WaitReusable(channel, lk))
         return false;
     m_SQL[channel].SetExecute();
+    m_MostInFlight = std::max(m_MostInFlight, (m_SQL[0].m_Executing != 0 ? 1 : 0) + (m_SQL[1].m_Executing != 0 ? 1 : 0));
     Owed();
     return true;
 }
@@ -607,17 +626,25 @@ void SendRemoteDisp::OnSQLGetAsk(CMesDisp& mes)
 void SendRemoteDisp::OnSQLAnswer(CMesDisp& mes)
 {
     int askRest = -1;
+    std::vector<int> missing;
     {
         std::lock_guard lk(m_SQLMutex);
-        askRest = AskSQL::Take(m_SQL, mes, std::chrono::steady_clock::now());
+        askRest = AskSQL::Take(m_SQL, mes, std::chrono::steady_clock::now(), &missing);
         // The server answers (this request, or a late answer to an earlier one): it is not
         // stalled.
         Heard();
         m_SQLCond.notify_all();
     }
-    if (askRest >= 0) {
+    if (askRest < 0)
+        return;
+    if (missing.empty()) {
         CMesDisp get;
         get.Create_GetSQLAnsw(askRest, 0);
+        SendMes(get);
+    }
+    for (int k : missing) {
+        CMesDisp get;
+        get.Create_GetSQLAnsw(askRest, k);
         SendMes(get);
     }
 }

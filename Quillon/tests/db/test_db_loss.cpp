@@ -113,6 +113,43 @@ void JournalBrokenThenWhole(QuillonCore& host, const std::function<void()>& kill
     EXPECT_EQ(whole.size(), all.size());
 }
 
+// Each appendix report on the program's connections (or through the server in transit
+// mode), one select per lift or not.
+struct Case
+{
+    const char* name;
+    std::function<void(rpt::Run&, bool perLift)> work;
+};
+std::vector<Case> AppendixCases(TestCore& core)
+{
+    return {
+        {"appendix 1",
+         [&core](rpt::Run& r, bool per) {
+             rpt::Pril1Options o;
+             o.Faults = rpt::DefaultFaults();
+             rpt::Pril1Work(r, *rpt::Pril1Sql(core, true, per), o);
+         }},
+        {"appendix 1, absence",
+         [&core](rpt::Run& r, bool per) {
+             rpt::Pril1Options o;
+             o.Faults[CSostDev::bitShaft] = true;
+             o.Absence = true;
+             rpt::Pril1Work(r, *rpt::Pril1Sql(core, false, per), o);
+         }},
+        {"appendix 2",
+         [&core](rpt::Run& r, bool per) {
+             rpt::Pril2Options o;
+             o.Faults = rpt::DefaultFaults();
+             rpt::Pril2Work(r, *rpt::Pril2Sql(core, per), o);
+         }},
+        {"appendix 3", [&core](rpt::Run& r, bool per) { rpt::Pril3Work(r, *rpt::Pril3Sql(core, per)); }},
+        {"appendix 4",
+         [&core](rpt::Run& r, bool per) { rpt::Pril4Work(r, *rpt::Pril4Sql(core, EventA::ConvNum(CSostDev::bitLB(5)), per)); }},
+        {"appendix 5", [&core](rpt::Run& r, bool per) { rpt::Pril5Work(r, *rpt::Pril5Sql(core, per)); }},
+        {"appendix 6", [&core](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(core, 1, per), 1); }},
+    };
+}
+
 class DbLoss : public ::testing::Test
 {
 protected:
@@ -138,41 +175,7 @@ protected:
     }
     std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), kEnd); }
 
-    // Each appendix report on the program's connections, one select per lift or not.
-    struct Case
-    {
-        const char* name;
-        std::function<void(rpt::Run&, bool perLift)> work;
-    };
-    std::vector<Case> Cases()
-    {
-        return {
-            {"appendix 1",
-             [&](rpt::Run& r, bool per) {
-                 rpt::Pril1Options o;
-                 o.Faults = rpt::DefaultFaults();
-                 rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), true, per), o);
-             }},
-            {"appendix 1, absence",
-             [&](rpt::Run& r, bool per) {
-                 rpt::Pril1Options o;
-                 o.Faults[CSostDev::bitShaft] = true;
-                 o.Absence = true;
-                 rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), false, per), o);
-             }},
-            {"appendix 2",
-             [&](rpt::Run& r, bool per) {
-                 rpt::Pril2Options o;
-                 o.Faults = rpt::DefaultFaults();
-                 rpt::Pril2Work(r, *rpt::Pril2Sql(Core(), per), o);
-             }},
-            {"appendix 3", [&](rpt::Run& r, bool per) { rpt::Pril3Work(r, *rpt::Pril3Sql(Core(), per)); }},
-            {"appendix 4",
-             [&](rpt::Run& r, bool per) { rpt::Pril4Work(r, *rpt::Pril4Sql(Core(), EventA::ConvNum(CSostDev::bitLB(5)), per)); }},
-            {"appendix 5", [&](rpt::Run& r, bool per) { rpt::Pril5Work(r, *rpt::Pril5Sql(Core(), per)); }},
-            {"appendix 6", [&](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(Core(), 1, per), 1); }},
-        };
-    }
+    std::vector<Case> Cases() { return AppendixCases(Core()); }
 
     const dbtest::SeededDatabase* m_Seed = nullptr;
     std::unique_ptr<ModelCore> m_Model;
@@ -387,6 +390,44 @@ TEST_F(TransitLoss, AReportAndAJournalWhoseServerSessionIsKilledFailWithItsCause
     }
 
     JournalBrokenThenWhole(Core(), [this] { Kill(); });
+}
+
+// Through the server, each appendix writes the file the program's own connections write,
+// those that read their lifts in one select reading it in two halves on the two SQL channels
+// at once; on a link that loses, doubles and so reorders datagrams both ways the file is
+// still that one, row for row, and both channels had a fetch out at once.
+TEST_F(TransitLoss, EachAppendixReadsOnBothChannelsAtOnceAndWritesTheDirectFileOnALossyLinkToo)
+{
+    ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL0, m_Seed->m_Name));
+    ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL1, m_Seed->m_Name));
+    SendRemoteDisp& s = Core().m_Cloud.m_Sender;
+    DBTime end(2024, 1, 6, 0, 0, 0);
+    auto run = [&](const Case& c, bool transit) {
+        Core().m_Transit = transit;
+        s.ResumeRequests();
+        RunFile f(m_Model->Lifts(), kBeg, end);
+        c.work(f.R, false);
+        return f.Text();
+    };
+    for (const Case& c : AppendixCases(Core())) {
+        SCOPED_TRACE(c.name);
+        const std::string direct = run(c, false);
+        const int fetches = m_Stand->Sql().Answered(CMesDisp::askGetSel);
+        EXPECT_EQ(run(c, true), direct);
+        EXPECT_GT(m_Stand->Sql().Answered(CMesDisp::askGetSel), fetches) << "read through the server";
+    }
+    // A day of the lifts' events: some ninety fetches a channel, a fifth of them waiting
+    // for the window's repeats.
+    end = DBTime(2024, 1, 2, 0, 0, 0);
+    const std::vector<Case> cases = AppendixCases(Core());
+    const Case& first = cases.front();
+    const std::string direct = run(first, false);
+    ASSERT_NE(direct.find("$1;"), std::string::npos);
+    m_Stand->Exec("fault loss=10 inloss=10 dup=10 indup=10 seed=11");
+    EXPECT_EQ(run(first, true), direct);
+    // Each half's fetches take seconds here: the two channels' overlap.
+    EXPECT_EQ(s.MostInFlight(), 2);
+    m_Stand->Exec("fault loss=0 inloss=0 dup=0 indup=0");
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <wx/log.h>
@@ -375,6 +376,26 @@ TEST_F(RemoteSQLNet, RowsComeBackWholeWhateverTheFragmentOrder)
     }
 }
 
+// A fragment the server's first sending left out is asked for once the answer's last
+// fragment has come, not after a quiet second: within a wait shorter than that second the
+// row still comes whole.
+TEST_F(RemoteSQLNet, AFragmentLeftOutIsAskedForAsSoonAsTheLastHasCome)
+{
+    const auto req = Select(40);
+    S().SetSQLWait(SendRemoteDisp::s_RefetchMs * 7 / 10);
+    m_Stand->Exec("sqlfault mode=lostonce kind=3");
+    m_Stand->Sql().SetCanned(1500, 1);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    std::vector<unsigned char> row(4096);
+    int length = -1;
+    ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096)) << S().LastSQLError(0).ToStr();
+    ASSERT_EQ(length, 1500);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(row[static_cast<size_t>(i)], i % 251) << i;
+    EXPECT_EQ(Count(CMesDisp::mesGetSQLAnsw), 2) << "the rest, then the one left out";
+    m_Stand->Exec("sqlfault mode=none");
+}
+
 TEST_F(RemoteSQLNet, AMissingFragmentWaitsThenFailsClearly)
 {
     const auto req = Select(40);
@@ -620,6 +641,57 @@ TEST_F(RemoteSQLNet, ALossyLinkEndsTheWholeWithARefusalNamingTheLink)
     ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
     EXPECT_EQ(length, 40);
     EXPECT_EQ(S().FetchedRows(), 1);
+}
+
+// A report reads two selects at once, one on each channel. On a link that loses, doubles
+// and holds back datagrams both ways (so that one channel's answers overtake the other's),
+// each channel gets its own select's rows, every one, once and in order, and the end of
+// each; both had a request out at once.
+TEST_F(RemoteSQLNet, BothChannelsAtOnceOnALossyLinkEachGetItsOwnRowsWholeAndInOrder)
+{
+    constexpr int kRows = 30;
+    const auto req = Select(40);
+    S().SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+    S().SetOverdue(1000000000);
+    S().ResumeRequests();
+    m_Stand->Sql().SetCanned(40, kRows, true);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    ASSERT_TRUE(S().InitSel(1, 40, req.data()));
+    ASSERT_EQ(m_Stand->Exec("fault loss=20 inloss=20 dup=20 indup=20 seed=5"), "OK");
+    std::vector<int> got[2];
+    bool ended[2] = {false, false};
+    std::atomic<int> progress{0};
+    auto read = [&](int channel) {
+        std::vector<unsigned char> row(4096);
+        int length = 0;
+        while (S().GetSel(channel, length, row.data(), 4096)) {
+            if (length == 0) {
+                ended[channel] = true;
+                return;
+            }
+            got[channel].push_back(length == 40 ? row[0] | row[1] << 8 | row[2] << 16 | row[3] << 24 : -length);
+            ++progress;
+        }
+    };
+    {
+        std::jthread first(read, 0), second(read, 1);
+        // Halfway, the server's datagrams are held back a while and then overtaken.
+        ASSERT_TRUE(WaitFor([&] { return progress.load() >= kRows; }, 60000));
+        ASSERT_EQ(m_Stand->Exec("fault hold=700"), "OK");
+        ASSERT_TRUE(WaitFor([&] { return progress.load() >= kRows + 4; }, 60000));
+        ASSERT_EQ(m_Stand->Exec("fault hold=0"), "OK");
+    }
+    ASSERT_EQ(m_Stand->Exec("fault loss=0 inloss=0 dup=0 indup=0"), "OK");
+    std::vector<int> expected(kRows);
+    for (int n = 0; n < kRows; ++n)
+        expected[static_cast<size_t>(n)] = n + 1;
+    for (int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(got[channel], expected) << S().LastSQLError(channel).ToStr();
+        EXPECT_TRUE(ended[channel]);
+    }
+    EXPECT_EQ(S().MostInFlight(), 2);
+    EXPECT_EQ(S().FetchedRows(), 2 * kRows);
 }
 
 // On a clean link a long fetch is never refused, and a server that says it is working on

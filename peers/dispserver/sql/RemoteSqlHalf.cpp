@@ -481,18 +481,21 @@ bool CRemoteSqlHalf::AnswerCanned(const Job& job)
         std::lock_guard lk(m_Mutex);
         canned = m_CannedBytes;
         if (canned >= 0 && job.Kind == CMesDisp::askSelect)
-            m_CannedLeft = m_CannedRows;
+            m_Channels[{job.Session, job.Chan}].CannedLeft = m_CannedRows;
     }
     if (canned < 0)
         return false;
     std::vector<unsigned char> row;
     if (job.Kind == CMesDisp::askGetSel) {
         std::lock_guard lk(m_Mutex);
-        if (m_CannedLeft > 0) {
-            --m_CannedLeft;
+        // Each channel's select has its own rows: two selects read at once number theirs
+        // each from 1.
+        int& left = m_Channels[{job.Session, job.Chan}].CannedLeft;
+        if (left > 0) {
+            --left;
             for (int i = 0; i < canned; ++i)
                 row.push_back(static_cast<unsigned char>(i % 251));
-            const unsigned number = static_cast<unsigned>(m_CannedRows - m_CannedLeft);
+            const unsigned number = static_cast<unsigned>(m_CannedRows - left);
             for (size_t i = 0; m_CannedNumbered && i < 4 && i < row.size(); ++i)
                 row[i] = static_cast<unsigned char>(number >> (8 * i));
         }

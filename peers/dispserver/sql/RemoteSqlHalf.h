@@ -12,7 +12,7 @@
 //         the database; the password from the env file or TAVR_DB_PASSWORD
 //   sqlfault mode=none|silent|late|lostonce|lost|reverse|refuse [kind=1..4] [ms=] [every=]
 //   sqlcanned bytes=<n> rows=<r> [numbered=1]   without a database: selects are taken as
-//         they come and every fetch gives a row of n bytes, r rows in all (for tests of the
+//         they come and every fetch gives a row of n bytes, r rows a select (for tests of the
 //         transport); numbered rows carry their number in the select (from 1, 32 bits, low
 //         byte first) in their first four bytes, so that a row can be told from another
 //   sqlstats   requests answered, by kind
@@ -93,6 +93,7 @@ private:
         bool Failed = false;   // ... a failed fetch, not yet told to the client
         bool Waiting = false;  // a fetch came while none was read: the reader answers it
         unsigned Epoch = 0;    // a new select or a cancel: what is read ahead is nobody's
+        int CannedLeft = 0;    // the canned rows this channel's select still gives
     };
     struct Job
     {
@@ -140,7 +141,6 @@ private:
     std::map<int, int> m_Answered;
     int m_CannedBytes = -1;  // -1: no canned rows, the database answers
     int m_CannedRows = 0;
-    int m_CannedLeft = 0;
     bool m_CannedNumbered = false;
     std::vector<int> m_LastParts;
     std::vector<unsigned char> m_LastRequest;
