@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/log.h>
+#include <wx/prntbase.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtextformatdlg.h>
 #include <wx/wx.h>
@@ -1677,10 +1678,10 @@ TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
     wxEntryCleanup();
 }
 
-// A table of many lines with one tall line: the window's height holds it, a page down from the
-// top passes it by its height, and the end is in sight when shown.
 // A row that fits an upright page in the table's face no longer does once the user gives it a
-// face three times the size: the page is turned by its measured width, not by its characters.
+// face three times the size: the preview the menu opens next is laid out on turned pages, by
+// the row's measured width, and says so once, as the page setup does; the next preview says
+// nothing more. (The pages were turned only at a load and a page setup: the row ran off them.)
 TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
 {
     if (!std::getenv("DISPLAY"))
@@ -1704,19 +1705,45 @@ TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
     PageTextWidths(*app.m_Printing->GetPageSetupData(), upright, turned);
     const double advance = view->Advance();
     ASSERT_LT(40 * advance, upright) << "the row is too wide for this case";
-    EXPECT_FALSE(app.FitOrientation());
-    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxPORTRAIT);
+    // The preview as the menu opens it: its orientation, and the window closed again.
+    auto preview = [&] {
+        wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        Pump();
+        wxPreviewFrame* shown = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+                shown = f;
+        if (shown == nullptr)
+            return -1;
+        const int orientation =
+            shown->GetControlBar()->GetPrintPreview()->GetPrintDialogData().GetPrintData().GetOrientation();
+        shown->Close(true);
+        Pump();
+        return orientation;
+    };
+    const std::vector<wxString> turnedText{wxString::FromUTF8(TabviewFrame::s_Turned)};
+    EXPECT_EQ(preview(), wxPORTRAIT);
+    EXPECT_TRUE(log->Told().empty());
 
     view->Select(4, 44);
     ChooseInTheFontDialog(app, 3 * view->GetFont().GetPointSize(), "DejaVu Serif");
     Pump();
     ASSERT_EQ(view->Advance(), advance) << "the table's face changed";
     ASSERT_GT(view->WidestPixels(), upright) << "the bigger face did not widen the row";
-    EXPECT_TRUE(app.FitOrientation());
+    EXPECT_TRUE(log->Told().empty()) << "told while the user styles the table";
+    EXPECT_EQ(preview(), wxLANDSCAPE);
     EXPECT_EQ(app.m_Landscape, 1);
-    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxLANDSCAPE);
+    EXPECT_EQ(log->Told(), turnedText);
+    EXPECT_EQ(preview(), wxLANDSCAPE);
+    EXPECT_EQ(log->Told(), turnedText) << "told again";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }
 
+// A table of many lines with one tall line: the window's height holds it, a page down from the
+// top passes it by its height, and the end is in sight when shown.
 TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
 {
     if (!std::getenv("DISPLAY"))
