@@ -5,6 +5,9 @@
 // BM_KeyTypedLaysOutAYearsTable: what the window's layout of the lines adds to each key typed
 // into the same table in one face and size (its lines on the grid, none measured), and with a
 // dozen headings in a face and size of their own (only theirs measured, once).
+//
+// BM_TableFontOfAYearsTable: the face and size a year's table is shown and printed in, found
+// from its style runs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -104,5 +107,45 @@ void BM_KeyTypedLaysOutAYearsTable(benchmark::State& state)
 }
 
 BENCHMARK(BM_KeyTypedLaysOutAYearsTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What finding the table's face and size costs a year's table of 167,000 rows, asked after
+// every style command: all of it in one face (0), its title in a face of its own (1), and as a
+// save read again has it, each word in the table's face and the blanks between plain (2).
+void BM_TableFontOfAYearsTable(benchmark::State& state)
+{
+    const std::vector<std::string> words = {"Пульт", "№", "1,ул.", "Ленина,д.", "1,Лифт", "1", "12.03.2024", "08:15"};
+    TabviewLines lines;
+    TabviewLinesStyles styles(lines);
+    wxRichTextAttr basic;
+    basic.SetFontFaceName("Monospace");
+    basic.SetFontSize(8);
+    styles.SetBasic(basic);
+    wxRichTextAttr table;
+    table.SetFontFaceName("DejaVu Sans Mono");
+    table.SetFontSize(9);
+    wxRichTextAttr plain;
+    TabviewLinesBuilder builder(lines, styles);
+    builder.Piece(wxString::FromUTF8("   Приложение 1\n"), table, 1);
+    for (int k = 0; k < 167000; ++k) {
+        for (const std::string& word : words) {
+            builder.Piece(wxString::FromUTF8(word), table, 1);
+            builder.Piece("    ", state.range(0) == 2 ? plain : table, state.range(0) == 2 ? 2 : 1);
+        }
+        builder.Piece("\n", table, 1);
+    }
+    lines.Shrink();
+    if (state.range(0) == 1) {
+        wxRichTextAttr title;
+        title.SetFontFaceName("DejaVu Serif");
+        title.SetFontSize(60);
+        styles.Apply(0, lines.CharsOf(0), title);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(styles.MostFont());
+    state.counters["lines"] = static_cast<double>(lines.Lines());
+    state.counters["MB"] = static_cast<double>(lines.Held()) / 1e6;
+}
+
+BENCHMARK(BM_TableFontOfAYearsTable)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,25 +49,10 @@ wxRichTextAttr TabviewDoc::BasicStyle()
 
 wxFont TabviewDoc::TableFont() const
 {
-    // The face of the first character that is no blank: a saved table's blanks before its
-    // first text carry no style of their own (the writer leaves them plain), and the font at
-    // character 0 was then the basic one, another size than the table had before its save.
-    wxFont font, blanks;
-    m_Styles.Runs(0, m_Lines.Chars(), [&](long from, long to, const wxRichTextAttr& attr) {
-        if (font.IsOk() || !attr.HasFont() || !attr.GetFont().IsOk())
-            return;
-        if (!blanks.IsOk())
-            blanks = attr.GetFont();
-        for (long at = from; at < to; at += 4096) {
-            const std::string text = m_Lines.Text(at, std::min(to, at + 4096));
-            if (text.find_first_not_of(" \t\n") != std::string::npos) {
-                font = attr.GetFont();
-                return;
-            }
-        }
-    });
-    if (!font.IsOk())
-        font = blanks;
+    // That of most of its text: a report's title in a face and size of its own would otherwise
+    // put every other line of a year's table apart from the grid, each measured and drawn on
+    // its own.
+    wxFont font = m_Styles.MostFont();
     if (!font.IsOk())
         font = BasicStyle().GetFont();
     // The face and size only: the weight, slant and lines are each run's own.

@@ -34,8 +34,8 @@ public:
     // What text no style code gives a font is shown and printed in: a fixed-pitch face, for
     // reports laid out in columns with blanks.
     static wxRichTextAttr BasicStyle();
-    // The face and size the table is shown and printed in: its first character's (a report is
-    // in the one its blank names).
+    // The face and size the table is shown and printed in: those most of its text is in (a
+    // report is in the one its blank names, its title perhaps in another).
     wxFont TableFont() const;
 
     // False when the user cancelled a long load: the table is left empty. `damaged`, if given,

@@ -417,17 +417,36 @@ void TabviewFrame::OnSelectColour(wxCommandEvent&)
         view->Typing().Apply(colour);
 }
 
+namespace {
+
+// A table that does not fit an upright page is printed on a turned one, and the user is told
+// why, once: turned, the pages stay so.
+void TurnWhenTooWide(wxWindow* parent)
+{
+    if (wxGetApp().FitOrientation())
+        TavrMessageBox(U(TabviewFrame::s_Turned), "Tabview", wxOK | wxICON_INFORMATION | wxCENTRE, parent);
+}
+
+}  // namespace
+
 void TabviewFrame::OnPrint(wxCommandEvent&)
 {
+    TabviewDoc* doc = GetTable();
+    if (!doc)
+        return;
+    // A row may have grown wider than the page since the page setup (a face, a size, an edit).
+    TurnWhenTooWide(this);
     StandardDialogFit fit(this);
-    if (TabviewDoc* doc = GetTable())
-        wxGetApp().m_Printing->PrintLines(doc->Lines(), doc->TableFont(), true, &doc->Styles());
+    wxGetApp().m_Printing->PrintLines(doc->Lines(), doc->TableFont(), true, &doc->Styles());
 }
 
 void TabviewFrame::OnPrintPreview(wxCommandEvent&)
 {
     TabviewDoc* doc = GetTable();
-    if (!doc || !wxGetApp().m_Printing->PreviewLines(doc->Lines(), doc->TableFont(), &doc->Styles()))
+    if (!doc)
+        return;
+    TurnWhenTooWide(this);
+    if (!wxGetApp().m_Printing->PreviewLines(doc->Lines(), doc->TableFont(), &doc->Styles()))
         return;
     // The preview just opened is the newest window; its Print button opens the toolkit's
     // print dialog.
@@ -448,10 +467,7 @@ void TabviewFrame::OnPageSetup(wxCommandEvent&)
     wxPageSetupDialogData* setup = app.m_Printing->GetPageSetupData();
     setup->SetPaperSize(setup->GetPaperId());
     app.m_Landscape = setup->GetPrintData().GetOrientation() == wxLANDSCAPE ? 1 : 0;
-    // A table that does not fit an upright page is printed on a turned one, and the user is
-    // told why.
-    if (app.FitOrientation())
-        TavrMessageBox(U(s_Turned), "Tabview", wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    TurnWhenTooWide(this);
 }
 
 void TabviewFrame::OnAbout(wxCommandEvent&)

@@ -37,7 +37,8 @@ public:
     TabviewLinesView* GetLinesView() const;
     TabviewDoc* GetTable() const;
 
-    // What the page setup says when it turns the pages of a table too wide for upright ones.
+    // What the page setup, a print and a preview say when they turn the pages of a table too
+    // wide for upright ones.
     static const char* const s_Turned;
 
     void OnSelectColour(wxCommandEvent& event);

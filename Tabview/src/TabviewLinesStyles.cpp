@@ -314,6 +314,86 @@ wxTextAttrAlignment TabviewLinesStyles::AlignmentOf(long line) const
     return m_Basic.HasAlignment() ? m_Basic.GetAlignment() : wxTEXT_ALIGNMENT_LEFT;
 }
 
+wxFont TabviewLinesStyles::MostFont() const
+{
+    // The faces and sizes in use, each with the characters it holds and those of them read
+    // so far that are no blank. A face set on no character leaves the basic one.
+    struct Face
+    {
+        wxFont font;
+        long held = 0;   // characters
+        long left = 0;   // characters not read yet
+        long inked = 0;  // characters read that are no blank
+    };
+    std::vector<Face> faces;
+    std::vector<int> faceOf(m_Sets.size(), -1);
+    auto faceOfKey = [&](int key) {
+        int& face = faceOf[static_cast<size_t>(key)];
+        if (face >= 0)
+            return face;
+        const wxRichTextAttr attr = Applied(m_Basic, m_Sets[static_cast<size_t>(key)]);
+        const wxFont font = attr.HasFont() ? attr.GetFont() : wxFont();
+        for (size_t k = 0; k < faces.size() && face < 0; ++k)
+            if (faces[k].font.IsOk() == font.IsOk() && (!font.IsOk() || TabviewSameFaceAndSize(font, faces[k].font)))
+                face = static_cast<int>(k);
+        if (face < 0) {
+            face = static_cast<int>(faces.size());
+            faces.push_back({font});
+        }
+        return face;
+    };
+    const long chars = m_Lines.Chars();
+    m_Chars.Each(0, chars, [&](long from, long to, int key) {
+        Face& face = faces[static_cast<size_t>(faceOfKey(key))];
+        face.held += to - from;
+        face.left = face.held;
+    });
+    if (faces.empty())
+        return m_Basic.HasFont() ? m_Basic.GetFont() : wxFont();
+    if (faces.size() > 1) {
+        // The text read once, run after run, until the face ahead has more characters that
+        // are no blank than any other could still reach (looked at each line's end: a title's
+        // face is out of the race a line or two after it).
+        long line = 0;
+        size_t byte = 0;
+        bool decided = false;
+        auto ahead = [&] {
+            const auto most = std::max_element(faces.begin(), faces.end(),
+                                               [](const Face& a, const Face& b) { return a.inked < b.inked; });
+            return std::all_of(faces.begin(), faces.end(),
+                               [&](const Face& f) { return &f == &*most || f.inked + f.left < most->inked; });
+        };
+        m_Chars.Each(0, chars, [&](long from, long to, int key) {
+            Face& face = faces[static_cast<size_t>(faceOfKey(key))];
+            for (long pos = from; pos < to && !decided;) {
+                const std::string_view row = m_Lines.Line(line);
+                const long start = pos;
+                for (; pos < to && byte < row.size(); ++pos) {
+                    const char lead = row[byte];
+                    face.inked += lead != ' ' && lead != '\t' ? 1 : 0;
+                    // A character is its first byte and those that go on from it.
+                    for (++byte; byte < row.size() && (static_cast<unsigned char>(row[byte]) & 0xC0) == 0x80; ++byte) {
+                    }
+                }
+                const bool lineEnd = pos < to && byte >= row.size();
+                if (lineEnd) {
+                    ++pos;  // the line's LF
+                    ++line;
+                    byte = 0;
+                }
+                face.left -= pos - start;
+                decided = lineEnd && ahead();
+            }
+        });
+    }
+    // The most characters that are no blank; of a text of blanks, the most characters.
+    size_t most = 0;
+    for (size_t k = 1; k < faces.size(); ++k)
+        if (faces[k].inked > faces[most].inked || (faces[k].inked == faces[most].inked && faces[k].held > faces[most].held))
+            most = k;
+    return faces[most].font;
+}
+
 size_t TabviewLinesStyles::Held() const
 {
     return m_Chars.Held() + m_Paras.Held() + m_Sets.capacity() * sizeof(wxRichTextAttr);

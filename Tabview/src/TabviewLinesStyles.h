@@ -113,6 +113,12 @@ public:
     bool AllHave(long from, long to, const wxRichTextAttr& style) const;
     // How line `line` is aligned: its paragraph's alignment, else the basic style's, else left.
     wxTextAttrAlignment AlignmentOf(long line) const;
+    // The font of the face and size most of the text is in, each weighed by its characters
+    // that are no blank: a title in a face of its own leaves the rows theirs, and so do the
+    // blanks a save leaves plain. A pass over the runs; the text is read only where they are in
+    // more than one face and size, and only until the rest could not change the answer. The
+    // basic style's font for a text of no characters; invalid when no font is set at all.
+    wxFont MostFont() const;
 
     // The attributes of `from` to `to` (not included), and of every line the stretch touches.
     TabviewStretch Keep(long from, long to) const;

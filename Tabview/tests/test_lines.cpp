@@ -586,6 +586,81 @@ TEST(TabviewLinesStyles, AnEditedTextKeepsItsStylesWhereTheControlKeepsThem)
     EXPECT_FALSE(isBold(0));
 }
 
+// The table's face and size are those most of its characters that are no blank are in: a
+// title or one row in another leaves the table its own, a face given to all of it is the
+// table's, and so it is once saved and read again with its blanks plain. Characters are
+// counted, not bytes.
+TEST(TabviewLinesStyles, TheTablesFontIsThatOfMostOfItsText)
+{
+    std::string report = "   \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBE\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 1\n";
+    for (int r = 0; r < 20; ++r)
+        report += "| " + std::to_string(r) + " |          lift          |\n";
+    struct Styled
+    {
+        long fromLine, toLine;  // lines styled, `toLine` not included (-1: to the end)
+        const char* face;
+        int size;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<Styled> styled;
+        bool saved;  // written and read again
+        const char* face;
+        int size;
+    };
+    const std::string cyrillic = "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\nabcdefgh\n";
+    const Case cases[] = {
+        {"nothing styled", report, {}, false, "DejaVu Sans Mono", 10},
+        {"the title styled", report, {{0, 1, "DejaVu Serif", 60}}, false, "DejaVu Sans Mono", 10},
+        {"the second line styled", report, {{1, 2, "DejaVu Serif", 20}}, false, "DejaVu Sans Mono", 10},
+        {"all of it styled", report, {{0, -1, "DejaVu Serif", 14}}, false, "DejaVu Serif", 14},
+        {"all of it styled, saved and read again", report, {{0, -1, "DejaVu Serif", 14}}, true, "DejaVu Serif", 14},
+        {"the title in one face, most rows in another",
+         report,
+         {{0, 1, "DejaVu Sans", 30}, {1, 13, "DejaVu Serif", 12}},
+         false,
+         "DejaVu Serif",
+         12},
+        {"six Cyrillic letters against eight Latin ones", cyrillic, {{0, 1, "DejaVu Serif", 20}}, false,
+         "DejaVu Sans Mono", 10},
+        {"an empty text", "", {}, false, "DejaVu Sans Mono", 10},
+    };
+    wxRichTextAttr basic;
+    basic.SetFontFaceName("DejaVu Sans Mono");
+    basic.SetFontPointSize(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabviewLines lines = Held(c.text);
+        TabviewLinesStyles styles(lines);
+        styles.SetBasic(basic);
+        for (const Styled& s : c.styled) {
+            wxRichTextAttr font;
+            font.SetFontFaceName(s.face);
+            font.SetFontPointSize(s.size);
+            const long to = s.toLine < 0 ? lines.Chars() : lines.StartOf(s.toLine);
+            ASSERT_TRUE(styles.Apply(lines.StartOf(s.fromLine), to, font));
+        }
+        if (c.saved) {
+            int landscape = 0, hdr[2] = {0, 0};
+            std::ostringstream out;
+            ASSERT_TRUE(TblWriteLines(out, landscape, hdr, lines, styles));
+            std::istringstream in(out.str());
+            ASSERT_TRUE(TblReadLines(in, {&landscape, hdr}, lines, styles));
+            ASSERT_EQ(lines.Text(0, lines.Chars()), c.text);
+            // The blanks the title starts with read back plain, in the basic face.
+            wxRichTextAttr first;
+            styles.At(0, first);
+            ASSERT_NE(first.GetFontFaceName(), c.face);
+        }
+        const wxFont font = styles.MostFont();
+        ASSERT_TRUE(font.IsOk());
+        EXPECT_EQ(font.GetFaceName(), c.face);
+        EXPECT_EQ(font.GetPointSize(), c.size);
+    }
+}
+
 }  // namespace
 
 // A byte that starts no character is read as U+FFFD, each on its own, and the line's other

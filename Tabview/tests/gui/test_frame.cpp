@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/log.h>
+#include <wx/prntbase.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtextformatdlg.h>
 #include <wx/wx.h>
@@ -1519,6 +1520,55 @@ TEST(TabviewGui, TheWindowDrawsTheFontDialogsSizes)
     wxEntryCleanup();
 }
 
+// A report's title given a face and size of its own in the font dialog stays apart from the
+// table's grid: the rows keep the table's face and size, so that only the title is measured
+// (a year's table took every row apart, 35 s and 600 MB for the one command, each key after
+// it seconds). The whole text's face is still the table's.
+TEST(TabviewGui, AStyledTitleLeavesTheRowsOnTheTablesGrid)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/titled.txt";
+    const std::string title = "   \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBE\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 1";
+    std::string text = title + "\n";
+    for (int r = 0; r < 3000; ++r)
+        text += "| " + std::to_string(r) + " | 12.03.2026 | lift " + std::to_string(r % 17) + " |\n";
+    CollectLog* log = StartOnText(file, text);
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    TabviewLinesView* view = app.m_Frame->GetLinesView();
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    const wxFont table = view->GetFont();
+    const double advance = view->Advance();
+    const int points = table.GetPointSize();
+    // The title line, as Shift+End selects it from the start.
+    view->Select(0, doc->Lines().CharsOf(0));
+    ChooseInTheFontDialog(app, 6 * points, "DejaVu Serif");
+    Pump();
+    EXPECT_EQ(StyleAt(app, 5).GetFontFaceName(), "DejaVu Serif");
+    EXPECT_EQ(view->Layout().ApartLines(), std::vector<long>{0});
+    EXPECT_EQ(view->Advance(), advance);
+    EXPECT_TRUE(TabviewSameFaceAndSize(view->GetFont(), table)) << view->GetFont().GetNativeFontInfoDesc();
+    EXPECT_TRUE(TabviewSameFaceAndSize(doc->TableFont(), table));
+
+    // The whole text in another face: the table's.
+    view->Select(0, 0);
+    ChooseInTheFontDialog(app, points + 2, "DejaVu Serif");
+    Pump();
+    EXPECT_EQ(view->GetFont().GetFaceName(), "DejaVu Serif");
+    EXPECT_EQ(view->GetFont().GetPointSize(), points + 2);
+    EXPECT_TRUE(view->Layout().ApartLines().empty());
+    EXPECT_NE(view->Advance(), advance);
+    EXPECT_TRUE(log->Told().empty()) << "a failure was told";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
 // A part given another face and size in the font dialog is drawn in it at its measured width,
 // its line as tall as it; a click and the caret's keys find its characters where they are
 // drawn, and the lines below it stand lower by what it adds. (A first try drew such runs on
@@ -1628,10 +1678,10 @@ TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
     wxEntryCleanup();
 }
 
-// A table of many lines with one tall line: the window's height holds it, a page down from the
-// top passes it by its height, and the end is in sight when shown.
 // A row that fits an upright page in the table's face no longer does once the user gives it a
-// face three times the size: the page is turned by its measured width, not by its characters.
+// face three times the size: the preview the menu opens next is laid out on turned pages, by
+// the row's measured width, and says so once, as the page setup does; the next preview says
+// nothing more. (The pages were turned only at a load and a page setup: the row ran off them.)
 TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
 {
     if (!std::getenv("DISPLAY"))
@@ -1640,8 +1690,11 @@ TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
     ASSERT_FALSE(home.dir.empty());
     const std::string file = home.dir + "/wide.txt";
     const std::string row(40, 'W');
-    // The row second: the table's face is its first character's.
-    CollectLog* log = StartOnText(file, "abc\n" + row + "\n");
+    // The row among lines of more characters than it: the table's face stays theirs.
+    std::string text = "abc\n" + row + "\n";
+    for (int k = 0; k < 10; ++k)
+        text += "abcdefghij\n";
+    CollectLog* log = StartOnText(file, text);
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     TabviewLinesView* view = app.m_Frame->GetLinesView();
@@ -1652,19 +1705,45 @@ TEST(TabviewGui, ARowMadeWiderByItsFaceTurnsThePage)
     PageTextWidths(*app.m_Printing->GetPageSetupData(), upright, turned);
     const double advance = view->Advance();
     ASSERT_LT(40 * advance, upright) << "the row is too wide for this case";
-    EXPECT_FALSE(app.FitOrientation());
-    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxPORTRAIT);
+    // The preview as the menu opens it: its orientation, and the window closed again.
+    auto preview = [&] {
+        wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        Pump();
+        wxPreviewFrame* shown = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+                shown = f;
+        if (shown == nullptr)
+            return -1;
+        const int orientation =
+            shown->GetControlBar()->GetPrintPreview()->GetPrintDialogData().GetPrintData().GetOrientation();
+        shown->Close(true);
+        Pump();
+        return orientation;
+    };
+    const std::vector<wxString> turnedText{wxString::FromUTF8(TabviewFrame::s_Turned)};
+    EXPECT_EQ(preview(), wxPORTRAIT);
+    EXPECT_TRUE(log->Told().empty());
 
     view->Select(4, 44);
     ChooseInTheFontDialog(app, 3 * view->GetFont().GetPointSize(), "DejaVu Serif");
     Pump();
     ASSERT_EQ(view->Advance(), advance) << "the table's face changed";
     ASSERT_GT(view->WidestPixels(), upright) << "the bigger face did not widen the row";
-    EXPECT_TRUE(app.FitOrientation());
+    EXPECT_TRUE(log->Told().empty()) << "told while the user styles the table";
+    EXPECT_EQ(preview(), wxLANDSCAPE);
     EXPECT_EQ(app.m_Landscape, 1);
-    EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), wxLANDSCAPE);
+    EXPECT_EQ(log->Told(), turnedText);
+    EXPECT_EQ(preview(), wxLANDSCAPE);
+    EXPECT_EQ(log->Told(), turnedText) << "told again";
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }
 
+// A table of many lines with one tall line: the window's height holds it, a page down from the
+// top passes it by its height, and the end is in sight when shown.
 TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
 {
     if (!std::getenv("DISPLAY"))
