@@ -98,6 +98,66 @@ TEST(SessionQueue, FirstInFirstOutAndEmptyRead)
     w.join();
 }
 
+// The blocks keep the order whatever the backlog does: a burst over many blocks, reads
+// beside the puts that empty a block while the next fills, a queue drained at a block's
+// edge; a drained queue keeps one block and a spare, whatever the burst was.
+TEST(SessionQueue, OrderKeptAcrossBlocksAndADrainedQueueKeepsLittle)
+{
+    const int block = static_cast<int>(CInpEventQueue::s_BlockRecords);
+    struct Case
+    {
+        const char* what;
+        int records;
+        int readEvery;  // one read after every this many puts (0: none until the end)
+    };
+    const Case cases[] = {
+        {"a burst read at the end", 40 * block + 7, 0},
+        {"read beside the puts, a block emptied as the next fills", 40 * block, 3},
+        {"one in, one out", 5 * block, 1},
+        {"exactly one block", block, 0},
+        {"one past a block", block + 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CInpEventQueue q;
+        int next = 1;
+        auto readOne = [&] {
+            EventPult r;
+            if (!q.Read(r))
+                return false;
+            EXPECT_EQ(r.Event.CodLift, next) << c.what;
+            EXPECT_EQ(r.Event.Name.ToStr(), "lift " + std::to_string(next) + " of a name longer than its string's own room")
+                << c.what;
+            ++next;
+            return true;
+        };
+        for (int i = 1; i <= c.records; ++i)
+        {
+            EventPult r;
+            r.Event.CodLift = i;
+            r.Event.Name = DBString(("lift " + std::to_string(i) + " of a name longer than its string's own room").c_str());
+            ASSERT_TRUE(q.Put(r)) << c.what;
+            if (c.readEvery > 0 && i % c.readEvery == 0)
+            {
+                ASSERT_TRUE(readOne()) << c.what;
+            }
+        }
+        EXPECT_EQ(q.Size(), static_cast<size_t>(c.records - (next - 1))) << c.what;
+        while (readOne())
+        {
+        }
+        EXPECT_EQ(next, c.records + 1) << c.what;
+        EXPECT_EQ(q.Size(), 0u) << c.what;
+        EXPECT_LE(q.Blocks(), 2u) << c.what << ": the drained burst's blocks went back";
+        // And it takes what comes after as before.
+        EventPult r;
+        r.Event.CodLift = -5;
+        ASSERT_TRUE(q.Put(r));
+        ASSERT_TRUE(q.Read(r));
+        EXPECT_EQ(r.Event.CodLift, -5) << c.what;
+    }
+}
+
 // A queue nobody reads (the administrator's console) lets go of what it holds and takes
 // nothing more, whatever comes; read again, it takes what comes as before.
 TEST(SessionQueue, AnUnreadQueueHoldsNothing)
@@ -111,6 +171,7 @@ TEST(SessionQueue, AnUnreadQueueHoldsNothing)
     }
     q.SetUnread(true);
     EXPECT_EQ(q.Size(), 0u);
+    EXPECT_EQ(q.Blocks(), 0u) << "no room is kept for what is dropped";
     for (int i = 0; i < 6000; ++i)
         EXPECT_FALSE(q.Put(r));
     EXPECT_EQ(q.Size(), 0u);

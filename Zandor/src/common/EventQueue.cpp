@@ -5,32 +5,88 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 // ------------------------------------------------------------------ input queue
+
+CInpEventQueue::~CInpEventQueue()
+{
+    Release();
+}
+
+EventPult* CInpEventQueue::TakeBlock()
+{
+    EventPult* block = m_Spare;
+    m_Spare = nullptr;
+    return block != nullptr ? block : std::allocator<EventPult>().allocate(s_BlockRecords);
+}
+
+void CInpEventQueue::GiveBlock(EventPult* block)
+{
+    if (m_Spare == nullptr)
+        m_Spare = block;
+    else
+        std::allocator<EventPult>().deallocate(block, s_BlockRecords);
+}
+
+void CInpEventQueue::Release()
+{
+    for (size_t i = 0; i < m_Count; ++i)
+    {
+        const size_t slot = m_First + i;
+        std::destroy_at(&m_Blocks[slot / s_BlockRecords][slot % s_BlockRecords]);
+    }
+    for (EventPult* block : m_Blocks)
+        std::allocator<EventPult>().deallocate(block, s_BlockRecords);
+    std::deque<EventPult*>().swap(m_Blocks);
+    if (m_Spare != nullptr)
+        std::allocator<EventPult>().deallocate(m_Spare, s_BlockRecords);
+    m_Spare = nullptr;
+    m_First = m_Count = 0;
+}
 
 bool CInpEventQueue::Put(const EventPult& rec)
 {
     std::lock_guard lk(m_Mutex);
     if (m_Unread)
         return false;
-    m_Queue.push_back(rec);
-    m_Backlog = std::max(m_Backlog, m_Queue.size());
+    const size_t slot = m_First + m_Count;
+    if (slot == m_Blocks.size() * s_BlockRecords)
+        m_Blocks.push_back(TakeBlock());
+    std::construct_at(&m_Blocks[slot / s_BlockRecords][slot % s_BlockRecords], rec);
+    ++m_Count;
+    m_Backlog = std::max(m_Backlog, m_Count);
     return true;
 }
 
 bool CInpEventQueue::Read(EventPult& rec)
 {
-    std::lock_guard lk(m_Mutex);
-    if (m_Queue.empty())
-        return false;
-    rec = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    if (m_Queue.empty() && m_Backlog >= s_TrimBacklog)
     {
-        // A burst (every lift's state after a refresh) went through: its records freed
-        // pages of the receiving thread's heap.
-        m_Backlog = 0;
-        CHeapTrim::Request();
+        std::lock_guard lk(m_Mutex);
+        if (m_Count == 0)
+            return false;
+        EventPult& first = m_Blocks.front()[m_First];
+        rec = std::move(first);
+        std::destroy_at(&first);
+        --m_Count;
+        if (++m_First == s_BlockRecords)
+        {
+            GiveBlock(m_Blocks.front());
+            m_Blocks.pop_front();
+            m_First = 0;
+        }
+        if (m_Count == 0)
+        {
+            // The one block left (if any) is filled from its start again.
+            m_First = 0;
+            if (m_Backlog >= s_TrimBacklog)
+            {
+                // A burst (every lift's state after a refresh) went through: its records
+                // freed pages of the receiving thread's heap.
+                m_Backlog = 0;
+                CHeapTrim::Request();
+            }
+        }
     }
     rec.Event.Unpack();
     return true;
@@ -39,7 +95,13 @@ bool CInpEventQueue::Read(EventPult& rec)
 size_t CInpEventQueue::Size()
 {
     std::lock_guard lk(m_Mutex);
-    return m_Queue.size();
+    return m_Count;
+}
+
+size_t CInpEventQueue::Blocks()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Blocks.size() + (m_Spare != nullptr ? 1 : 0);
 }
 
 void CInpEventQueue::SetUnread(bool unread)
@@ -48,8 +110,8 @@ void CInpEventQueue::SetUnread(bool unread)
     m_Unread = unread;
     if (!unread)
         return;
-    const bool burst = m_Queue.size() >= s_TrimBacklog || m_Backlog >= s_TrimBacklog;
-    std::deque<EventPult>().swap(m_Queue);
+    const bool burst = m_Count >= s_TrimBacklog || m_Backlog >= s_TrimBacklog;
+    Release();
     m_Backlog = 0;
     if (burst)
         CHeapTrim::Request();

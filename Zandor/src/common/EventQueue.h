@@ -40,9 +40,17 @@ struct EventPult
 };
 
 // First in, first out; copies go in and out, no reference escapes.
+// The records sit in blocks of s_BlockRecords: a burst (every lift's state after a connect)
+// takes a block from the heap for so many records, not one piece for each, which on the
+// receiving thread's own heap grew it a page at a time.
 class CInpEventQueue
 {
 public:
+    CInpEventQueue() = default;
+    CInpEventQueue(const CInpEventQueue&) = delete;
+    CInpEventQueue& operator=(const CInpEventQueue&) = delete;
+    ~CInpEventQueue();
+
     // False when nothing reads the queue (the record is dropped).
     bool Put(const EventPult& rec);
     // False (rec unchanged) when empty; otherwise the oldest record, its event unpacked.
@@ -52,13 +60,27 @@ public:
     // goes, and whatever comes later is dropped as it comes, so that a shift's events do
     // not pile up where nobody takes them.
     void SetUnread(bool unread);
+    // Blocks held, the spare one included (tests).
+    size_t Blocks();
 
     // A backlog from which a drained queue asks for the freed heap to go back.
     static constexpr size_t s_TrimBacklog = 1000;
+    static constexpr size_t s_BlockRecords = 128;
 
 private:
+    // Under the lock: the spare block, else a new one; a block emptied becomes the spare
+    // when there is none (a queue that fills and drains around one block never asks the
+    // heap), else it goes.
+    EventPult* TakeBlock();
+    void GiveBlock(EventPult* block);
+    // Under the lock: every record and every block gone.
+    void Release();
+
     std::mutex m_Mutex;
-    std::deque<EventPult> m_Queue;
+    std::deque<EventPult*> m_Blocks;  // each of s_BlockRecords slots
+    size_t m_First = 0;               // the oldest record's slot in the first block
+    size_t m_Count = 0;
+    EventPult* m_Spare = nullptr;
     size_t m_Backlog = 0;  // the most records held since the queue was last drained
     bool m_Unread = false;
 };

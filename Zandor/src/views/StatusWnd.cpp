@@ -329,14 +329,19 @@ bool StatusWnd::CreateImage()
     m_iconH = g.h;
     m_offX = g.ox;
     m_offY = g.oy;
-    m_pics.clear();
-    m_pics.reserve(views::s_TotPic);
+    m_pics.assign(views::s_TotPic, wxBitmap());
     m_picsInverted.clear();
     m_cellPics.clear();
-    for (int id = 0; id < views::s_TotPic; ++id)
-        m_pics.push_back(LiftArt::Make(id, m_iconW, m_iconH));
     m_ready = true;
     return true;
+}
+
+const wxBitmap& StatusWnd::Picture(int pic)
+{
+    wxBitmap& bmp = m_pics[static_cast<size_t>(pic)];
+    if (!bmp.IsOk())
+        bmp = LiftArt::Make(pic, m_iconW, m_iconH);
+    return bmp;
 }
 
 const wxBitmap& StatusWnd::Inverted(int pic)
@@ -350,7 +355,7 @@ const wxBitmap& StatusWnd::Inverted(int pic)
         dc.SetBackground(wxBrush(wxColour(192, 192, 192)));
         dc.Clear();
         if (pic >= 0 && pic < static_cast<int>(m_pics.size()))
-            dc.DrawBitmap(m_pics[static_cast<size_t>(pic)], 0, 0, true);
+            dc.DrawBitmap(Picture(pic), 0, 0, true);
     }
     wxImage img = b.ConvertToImage();
     unsigned char* d = img.GetData();
@@ -1260,7 +1265,7 @@ void StatusWnd::DrawCell(wxDC& dc, const wxRect& r, const LiftPaint& p, cairo_t*
     }
     if (p.pic >= 0 && p.pic < static_cast<int>(m_pics.size()))
     {
-        const wxBitmap& bmp = p.invert ? Inverted(p.pic) : m_pics[static_cast<size_t>(p.pic)];
+        const wxBitmap& bmp = p.invert ? Inverted(p.pic) : Picture(p.pic);
         if (cr != nullptr)
         {
             // What the screen's paint context does with a picture.

@@ -61,6 +61,8 @@ public:
     virtual void ReDraw();
 
     bool CreateImage();
+    // Picture `pic` of the list at the icon size, drawn now when no cell showed it yet.
+    const wxBitmap& Picture(int pic);
     void RefreshLift(CLift* lift);
     void Blik();
     void DrawBookMark(bool refresh);
@@ -156,7 +158,10 @@ protected:
     std::chrono::steady_clock::time_point m_lastMouseTime;
     wxTimer m_tipTimer;
     const TAVRCloud::CNodeB* m_lastTipItem = nullptr;
-    std::vector<wxBitmap> m_pics;                          // the picture list
+    // The picture list at the cell's icon size, each drawn the first time a cell shows it:
+    // a room of one lift has cells as large as the window, and drawing all of them there
+    // cost more than the whole frame.
+    std::vector<wxBitmap> m_pics;
     std::unordered_map<int, wxBitmap> m_picsInverted;      // slot pictures over the cell, inverted
     CSize m_cell;
     int m_iconW = 0, m_iconH = 0;

@@ -130,9 +130,13 @@ TEST_F(JournalPane, TheConsolesOwnRowNamesTheConsoleAndReadsWholeOnASmallScreen)
     // screen keeps its sash, which leaves the pane a few pixels).
     wxSplitterWindow* split = windows->Frame()->SplitRight;
     split->SetSashPosition(split->GetClientSize().GetHeight() - 260);
+    // And the resized frame has its place from the X server: until then the rows' window and
+    // the list around it disagree about where they are on the screen, and neither the rows'
+    // places the cases compute nor the pointer moved there are the rows'.
     ASSERT_TRUE(Until([&] {
         Pump();
-        return Rows()->GetClientSize().GetHeight() > 100;
+        return Rows()->GetClientSize().GetHeight() > 100 &&
+               (Rows() == list || Rows()->ClientToScreen(wxPoint(0, 0)) == list->ClientToScreen(Rows()->GetPosition()));
     }));
     const bool wasEnglish = g_StringENU;
     for (const bool english : {true, false})

@@ -87,6 +87,49 @@ TEST_F(StatusView, EveryLiftShowsThePictureOfItsState)
     ASSERT_NE(v->Label(static_cast<CHome*>(Lift(1004)->HomeZ())), nullptr);
 }
 
+// The pictures are drawn at the cell's size as cells first show them: a view laid out
+// again at another size (a resize, a room of another size) shows what a view made at that
+// size shows, never a picture kept from the size before, whatever states came meanwhile.
+TEST_F(StatusView, PicturesFollowTheCellSizeOfEachLayout)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    ASSERT_TRUE(v->IsReady());
+    const CRect before = v->RectLift(Lift(1001));
+    Render();  // every picture the room shows now is drawn at this size
+    Lift(1002)->m_numIcon = 2;
+    Lift(1002)->m_sostIcon = CLift::sostRed;
+    const int w = s_W / 2, h = s_H / 2;
+    m_frame->SetClientSize(w, h);
+    v->SetSize(0, 0, w, h);
+    Pump();
+    v->ReInsertDoc(true);
+    ASSERT_TRUE(v->IsReady());
+    ASSERT_LT(v->RectLift(Lift(1001)).right - v->RectLift(Lift(1001)).left, before.right - before.left)
+        << "the cells are smaller";
+    // Each lift's cell, as the resized view and a view made at its size paint it.
+    auto cells = [&](StatusWnd* view) {
+        const wxImage img = Render();
+        std::vector<std::vector<wxColour>> out;
+        m_root->m_team->Punct(0)->ForLifts([&](CLift* l) {
+            const CRect r = view->RectLift(l);
+            std::vector<wxColour> px;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    px.push_back(Pixel(img, x, y));
+            out.push_back(std::move(px));
+            return false;
+        });
+        return out;
+    };
+    const auto resized = cells(v);
+    CloseSized();
+    const auto fresh = cells(Host<StatusWnd>(w, h));
+    ASSERT_EQ(resized.size(), fresh.size());
+    for (size_t i = 0; i < resized.size(); ++i)
+        EXPECT_TRUE(resized[i] == fresh[i]) << "cell " << i << " of the resized view is as a view made at its size draws it";
+    EXPECT_EQ(Pic(static_cast<StatusWnd*>(m_view), Lift(1002)), "fire_r_0");
+}
+
 // A picture on the X server (a pixmap like the window's) that a view paints into as into
 // its window, with the region painted prepared as the toolkit prepares it; other windows
 // on the display do not touch it.

@@ -180,6 +180,7 @@ void CInputDrops::Know(const std::string& host)
     m_Known.insert(m_Known.begin(), host);
     if (m_Known.size() > s_KnownHosts)
         m_Known.pop_back();
+    m_KnownChanges.fetch_add(1, std::memory_order_release);
 }
 
 std::wstring CInputDrops::DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason)

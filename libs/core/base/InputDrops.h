@@ -81,6 +81,9 @@ public:
     // A host a good packet came from (the latest s_KnownHosts are kept): its drops are
     // always told apart from the others', however many senders the filter has met.
     void Know(const std::string& host);
+    // Grows with every change Know makes to the hosts known: a caller that remembers the
+    // raw address it named last may skip naming it again while this stays.
+    std::uint64_t KnownChanges() const { return m_KnownChanges.load(std::memory_order_acquire); }
 
     std::uint64_t Count(typDrop kind) const { return m_Count[kind].load(); }
     // Every datagram dropped (address reports left out).
@@ -116,6 +119,7 @@ private:
     std::int64_t m_LastLook = 0;  // the last look for quiet senders (Untold)
     std::mutex m_Mutex;
     std::vector<std::string> m_Known;  // the latest first
+    std::atomic<std::uint64_t> m_KnownChanges{0};
     CBaseLog::DelayMsg m_Filter;
 };
 

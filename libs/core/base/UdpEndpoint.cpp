@@ -208,5 +208,10 @@ void CUdpEndpoint::TellUntold(bool all)
 
 void CUdpEndpoint::KnowSender(const in6_addr& from)
 {
+    if (m_KnownAny && m_KnownAt == m_Drops.KnownChanges() && isEqIPv6(m_KnownLast, from))
+        return;
     m_Drops.Know(IPv6ToUserStr(from));
+    m_KnownLast = from;
+    m_KnownAt = m_Drops.KnownChanges();
+    m_KnownAny = true;
 }

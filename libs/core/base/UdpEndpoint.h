@@ -119,4 +119,10 @@ private:
 
     std::string m_Owner;
     CInputDrops m_Drops;
+    // The sender KnowSender last named (its receiving thread's alone) and the drops'
+    // KnownChanges just after: a link's peer sends every packet from one address, which is
+    // formatted for the drops once, not per packet, while nothing else changed what they know.
+    in6_addr m_KnownLast{};
+    std::uint64_t m_KnownAt = 0;
+    bool m_KnownAny = false;
 };

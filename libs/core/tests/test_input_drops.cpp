@@ -3,6 +3,8 @@
 #include "base/DBTime.h"
 #include "base/InputDrops.h"
 #include "base/ToolLogs.h"
+#include "base/UdpEndpoint.h"
+#include "base/Utils.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -378,4 +380,63 @@ TEST(InputDropsTest, TheErrorLogStacksNoBoxOnAnOpenOne)
     log.close();
     log.Put(DBString(L"fourth"), true);
     EXPECT_EQ(log.shown, (std::vector<std::string>{"first", "fourth"}));
+}
+
+namespace {
+
+// An endpoint that never binds: what its receive step would do with a good packet's
+// sender and a refused datagram, called directly.
+class KnowingEndpoint : public CUdpEndpoint
+{
+public:
+    KnowingEndpoint() : CUdpEndpoint(nullptr, "KnowingEndpoint", "know", nullptr, nullptr) {}
+    void Good(const in6_addr& from) { KnowSender(from); }
+    void Refused(const in6_addr& from) { Drop(CInputDrops::dropShort, from, L"short"); }
+    std::vector<std::wstring> lines;
+
+private:
+    void ReportSendError(int, int, const in6_addr&, int) override {}
+    void DropPut(const wchar_t* text, const unsigned char*, int) override { lines.emplace_back(text); }
+};
+
+}  // namespace
+
+// The peer's address is named to the drops once for its run of good packets, not for each;
+// whatever else the drops came to know meanwhile, its next good packet makes it the latest
+// known again, so a crowd of strangers never hides what it sends.
+TEST(InputDropsTest, AnEndpointsPeerStaysKnownThroughItsRunOfGoodPackets)
+{
+    struct Case
+    {
+        const char* what;
+        bool othersBetween;  // other hosts named known between the peer's good packets
+    };
+    const Case cases[] = {{"the peer alone", false}, {"others known between its packets", true}};
+    for (const Case& c : cases)
+    {
+        KnowingEndpoint e;
+        std::int64_t now = 1700000000;
+        e.Drops().Filter().SetClock([&] { return now; });
+        const in6_addr peer = IP6FromStr("::ffff:127.0.0.2");
+        for (int i = 0; i < 3; ++i)
+        {
+            e.Good(peer);
+            if (c.othersBetween)
+                for (std::size_t k = 0; k < 2 * CInputDrops::s_KnownHosts; ++k)
+                    e.Drops().Know("192.168.7." + std::to_string(k));
+        }
+        e.Good(peer);
+        const std::uint64_t changes = e.Drops().KnownChanges();
+        for (int i = 0; i < 1000; ++i)
+            e.Good(peer);
+        EXPECT_EQ(e.Drops().KnownChanges(), changes) << c.what << ": a run of one sender's packets changes nothing";
+        for (std::size_t i = 0; i < 3 * CInputDrops::s_MaxHosts; ++i)
+            e.Refused(IP6FromStr("2001:db8::" + std::to_string(i + 1)));
+        e.lines.clear();
+        e.Refused(peer);
+        ASSERT_EQ(e.lines.size(), 1u) << c.what << ": the peer's own first line";
+        EXPECT_NE(e.lines[0].find(L"short"), std::wstring::npos) << c.what;
+        e.Refused(IP6FromStr("2001:db8::ffff"));
+        EXPECT_EQ(e.lines.size(), 1u) << c.what << ": a stranger past the bound has none of its own";
+    }
 }
