@@ -88,7 +88,7 @@ public:
     long PositionAt(wxPoint point) const;
     // Where the lines stand: each on the grid of the window's font, or measured when a run of
     // it is in another face or size.
-    const TabviewLineLayout& Layout() const { return m_Layout; }
+    const TabviewLineLayout& LineLayout() const { return m_Layout; }
     // The widest line's width as the window draws it.
     double WidestPixels() const;
     // A character's advance in the window's font (what a row of n characters takes is n of it).

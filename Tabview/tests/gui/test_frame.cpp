@@ -317,7 +317,7 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     EXPECT_TRUE(log->Told().empty());
     TabviewLinesView* view = app.m_Frame->GetLinesView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Layout().Apart(), 0u) << "a table in one face and size is measured line by line";
+    EXPECT_EQ(view->LineLayout().Apart(), 0u) << "a table in one face and size is measured line by line";
 
     // The whole table is shown, line for line as the generator wrote it (less the blank's
     // header record and style code).
@@ -1550,7 +1550,7 @@ TEST(TabviewGui, AStyledTitleLeavesTheRowsOnTheTablesGrid)
     ChooseInTheFontDialog(app, 6 * points, "DejaVu Serif");
     Pump();
     EXPECT_EQ(StyleAt(app, 5).GetFontFaceName(), "DejaVu Serif");
-    EXPECT_EQ(view->Layout().ApartLines(), std::vector<long>{0});
+    EXPECT_EQ(view->LineLayout().ApartLines(), std::vector<long>{0});
     EXPECT_EQ(view->Advance(), advance);
     EXPECT_TRUE(TabviewSameFaceAndSize(view->GetFont(), table)) << view->GetFont().GetNativeFontInfoDesc();
     EXPECT_TRUE(TabviewSameFaceAndSize(doc->TableFont(), table));
@@ -1561,7 +1561,7 @@ TEST(TabviewGui, AStyledTitleLeavesTheRowsOnTheTablesGrid)
     Pump();
     EXPECT_EQ(view->GetFont().GetFaceName(), "DejaVu Serif");
     EXPECT_EQ(view->GetFont().GetPointSize(), points + 2);
-    EXPECT_TRUE(view->Layout().ApartLines().empty());
+    EXPECT_TRUE(view->LineLayout().ApartLines().empty());
     EXPECT_NE(view->Advance(), advance);
     EXPECT_TRUE(log->Told().empty()) << "a failure was told";
 
@@ -1593,7 +1593,7 @@ TEST(TabviewGui, APartInABiggerFaceIsDrawnHitAndScrolledWhereItsGlyphsStand)
     view->Select(line1 + 5, line1 + 9);
     ChooseInTheFontDialog(app, 3 * view->GetFont().GetPointSize(), "DejaVu Serif");
     Pump();
-    const TabviewLineLayout& layout = view->Layout();
+    const TabviewLineLayout& layout = view->LineLayout();
     EXPECT_EQ(layout.ApartLines(), std::vector<long>{1});
     EXPECT_EQ(view->Glyph(), glyph) << "the part's size changed the table's grid";
 
@@ -1765,7 +1765,7 @@ TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
     big.SetFontSize(4 * view->GetFont().GetPointSize());
     styles.Apply(lines.StartOf(3), lines.StartOf(4), big);
     view->Changed();
-    const TabviewLineLayout& layout = view->Layout();
+    const TabviewLineLayout& layout = view->LineLayout();
     ASSERT_EQ(layout.ApartLines(), std::vector<long>{3});
     const int extra = layout.Height(3) - glyph.y;
     ASSERT_GT(extra, 2 * glyph.y);

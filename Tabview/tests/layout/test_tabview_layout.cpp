@@ -91,7 +91,7 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
         ASSERT_TRUE(doc->Styles().Apply(0, doc->Lines().CharsOf(0), heading));
         view->Changed();
         Pump();
-        EXPECT_FALSE(view->Layout().OnGrid(0));
+        EXPECT_FALSE(view->LineLayout().OnGrid(0));
         EXPECT_EQ(tavrlayout::ShotAndCheck(app.m_Frame, std::string("Tabview-heading") + (english ? "-enu" : "-rus")),
                   "");
 
