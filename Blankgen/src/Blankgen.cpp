@@ -5,44 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <locale>
-#include <stdexcept>
 
 #include "text/ArgText.h"
+#include "text/ProcessLocale.h"
 #include "text/StringTable.h"
 
 #include "Tbl.h"
 
 namespace {
 
-// The locale named by LANG, for the messages on standard output. An unset,
-// empty or unknown name falls back to C.UTF-8 so that Russian texts can
-// still be written.
+// The locale named by LANG, for the messages on standard output; C.UTF-8 where the system
+// lacks it, so that Russian texts can still be written.
 void SetLocale()
 {
-    const char* lang = std::getenv("LANG");
-    std::string name = lang ? lang : "";
-    bool ok = false;
-    if (!name.empty()) {
-        try {
-            std::locale::global(std::locale(name));
-            ok = std::setlocale(LC_ALL, name.c_str()) != nullptr;
-        } catch (const std::runtime_error&) {
-            ok = false;
-        }
-    }
-    if (!ok) {
-        try {
-            std::locale::global(std::locale("C.UTF-8"));
-        } catch (const std::runtime_error&) {
-        }
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    std::setlocale(LC_NUMERIC, "C.UTF-8");
+    TavrSetLangLocale();
+    TavrSetNumericLocale();
 }
 
 // A standard descriptor the starter left closed is opened on /dev/null before anything

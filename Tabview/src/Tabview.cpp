@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <clocale>
 #include <cstdlib>
-#include <locale>
-#include <stdexcept>
 
 #include <glib.h>
 
@@ -20,6 +17,7 @@
 #include "TabviewLinesView.h"
 #include "TabviewView.h"
 #include "file/OwnedFiles.h"
+#include "text/ProcessLocale.h"
 #include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
 
@@ -140,14 +138,6 @@ bool TabviewApp::FitOrientation()
 
 bool TabviewApp::OnInit()
 {
-    // The process locale comes from LANG; numbers keep the point.
-    if (const char* lang = std::getenv("LANG"); lang && *lang) {
-        try {
-            std::locale::global(std::locale(lang));
-        } catch (const std::runtime_error&) {
-        }
-        std::setlocale(LC_ALL, lang);
-    }
     {
         wxLogNull quiet;  // a system without the language's catalogues is no error here
         m_Locale = std::make_unique<wxLocale>();
@@ -169,7 +159,11 @@ bool TabviewApp::OnInit()
         russian->AddCatalog("tavr-tabview");
         wxTranslations::Set(russian);
     }
-    std::setlocale(LC_NUMERIC, "C.UTF-8");
+    // The process locale comes from LANG, C.UTF-8 for one the system lacks or for the plain
+    // "C" that the toolkit's system default leaves without LANG (gettext would ignore
+    // LANGUAGE there); numbers keep the point.
+    TavrSetLangLocale();
+    TavrSetNumericLocale();
 
     SetVendorName("TAVR");
     SetAppName("Tabview");

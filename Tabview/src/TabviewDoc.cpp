@@ -165,14 +165,19 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
         return false;
     if (damaged)
         TavrMessageBox(DamagedText(filename), "Tabview", wxOK | wxICON_WARNING | wxCENTRE, wxGetApp().m_Frame);
-    if (TabviewFrame* frame = wxGetApp().m_Frame)
-        frame->SetTitle(filename + " - Tabview");
+    ShowName(filename);
     // As read, the table is what its file holds. A table file the user opened is saved in
     // its place; the report just made (a file of the viewer's, removed when -d gave it) asks
     // for a name first, so that no save goes into a file that goes at the end.
     Modify(false);
     SetDocumentSaved(FileName(filename) != wxGetApp().m_OutFile);
     return true;
+}
+
+void TabviewDoc::ShowName(const wxString& filename)
+{
+    if (TabviewFrame* frame = wxGetApp().m_Frame)
+        frame->SetTitle(filename + " - Tabview");
 }
 
 bool TabviewDoc::Saved(const std::string& path)
@@ -191,6 +196,8 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
             view->UndoSteps().MarkSaved();
         Modify(false);
         SetDocumentSaved(true);
+        // After a Save As the table is that file's: later saves go there, and the title says so.
+        ShowName(filename);
         return Saved(path);
     }
     // A save the user cancelled leaves the file as it was, and the document modified.

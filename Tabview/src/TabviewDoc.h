@@ -60,6 +60,8 @@ private:
     // What follows a save that went well (true): the marks of the report files the viewer owns
     // name the file saved.
     bool Saved(const std::string& path);
+    // The frame's title names the file the table was read from or is now saved to.
+    static void ShowName(const wxString& filename);
 
     TabviewLines m_Lines;
     TabviewLinesStyles m_Styles{m_Lines};

@@ -335,10 +335,9 @@ const char* const s_RecordsDropped = "Входной файл повреждён
 const char* const s_HeaderDamaged =
     "Входной файл повреждён, байты его заголовка, не составляющие текста, показаны знаком \xEF\xBF\xBD:";
 
-bool SaidLine(const std::string& text, const char* notice)
-{
-    return text.rfind(notice, 0) == 0 || text.find(std::string("\n") + notice) != std::string::npos;
-}
+// The viewer's own words on the header's damage.
+const char* const s_HeaderTold =
+    "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком \xEF\xBF\xBD\n";
 
 std::string Trimmed(std::string text)
 {
@@ -365,13 +364,34 @@ TabviewSettings::Made TabviewSettings::RunMade(int status, const std::string& sa
 std::string TabviewSettings::DamageToldText(const std::string& said)
 {
     const std::string text = Trimmed(said);
-    std::string lead;
-    if (SaidLine(text, s_HeaderDamaged))
-        lead += "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком "
-                "\xEF\xBF\xBD\n";
-    if (SaidLine(text, s_RecordsDropped))
+    std::string lead, rest;
+    // The generator's line on the header says what the viewer's text says, and adds only the
+    // file it names: that goes under the viewer's text, in place of the line.
+    const std::string header = s_HeaderDamaged;
+    bool records = false;
+    for (size_t at = 0; at <= text.size();) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string::npos)
+            eol = text.size();
+        const std::string line = text.substr(at, eol - at);
+        records = records || line.rfind(s_RecordsDropped, 0) == 0;
+        if (line.rfind(header, 0) == 0) {
+            if (lead.empty())
+                lead = s_HeaderTold;
+            lead.append(line, header.size(), std::string::npos);
+            lead += '\n';
+        } else {
+            if (!rest.empty())
+                rest += '\n';
+            rest += line;
+        }
+        at = eol + 1;
+    }
+    if (records)
         lead += "В таблицу отчёта не вошли повреждённые записи входного файла\n";
-    return lead + text;
+    if (rest.empty() && !lead.empty())
+        lead.pop_back();
+    return lead + rest;
 }
 
 TabviewSettings::Made TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank,

@@ -175,8 +175,11 @@ TEST(TabviewRuns, ATableWithDamageToldIsMadeAndOneCutShortIsNot)
         "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком \xEF\xBF\xBD\n";
     auto trimmed = [](const std::string& t) { return t.substr(0, t.size() - 1); };
     EXPECT_EQ(TabviewSettings::DamageToldText(dropped), recordsLead + trimmed(dropped));
-    EXPECT_EQ(TabviewSettings::DamageToldText(header), headerLead + trimmed(header));
-    EXPECT_EQ(TabviewSettings::DamageToldText(header + dropped), headerLead + recordsLead + trimmed(header + dropped));
+    // The generator's line on the header says it once more: only the file it names is shown.
+    EXPECT_EQ(TabviewSettings::DamageToldText(header), headerLead + "/r/d.lbt");
+    EXPECT_EQ(TabviewSettings::DamageToldText(header + dropped), headerLead + "/r/d.lbt\n" + recordsLead + trimmed(dropped));
+    EXPECT_EQ(TabviewSettings::DamageToldText("Неверное число строк в блоке повторения\n" + header),
+              headerLead + "/r/d.lbt\nНеверное число строк в блоке повторения");
 }
 
 // The form generator of this build on a data file with one damaged record: the table of the
@@ -203,8 +206,9 @@ TEST_F(TabviewTemp, ATableWithoutADamagedRecordIsOpenedAndTheRecordNamed)
     std::ofstream(m_Dir + "/b.1", std::ios::trunc) << "&1 ? $1 ?\n&1 ? $1 ?\n&1 ? $1 ?\n";
     std::ofstream(data, std::ios::trunc) << "&1;H\xfe\n$1;aa\n@\n";
     EXPECT_EQ(s.RunBlankgen(s.m_OutFile, s.m_Blank, report), TabviewSettings::Made::WithDamageTold);
-    EXPECT_EQ(report.rfind("Заголовок входного файла повреждён", 0), 0u) << report;
-    EXPECT_NE(report.find(data), std::string::npos) << report;
+    // The viewer's text once, and the file the generator names.
+    EXPECT_EQ(report, "Заголовок входного файла повреждён: в таблице отчёта его повреждённые байты показаны знаком "
+                      "\xEF\xBF\xBD\n" + data);
     std::ifstream again(s.m_OutFile);
     std::stringstream shown;
     shown << again.rdbuf();

@@ -33,6 +33,7 @@
 #include "TabviewView.h"
 #include "TblFormat.h"
 #include "ReferenceText.h"
+#include "FileChooser.h"
 #include "ViewerTestHome.h"
 #include "support/PeerProcess.h"
 
@@ -1337,6 +1338,124 @@ TEST(TabviewGui, EditsAreSavedAndACloseAsksForThem)
 
     wxTheApp->OnExit();
     wxEntryCleanup();
+}
+
+namespace {
+
+// The desktop's file chooser answered as a person answers it: the name typed in the folder,
+// then its accept button. The file the chooser named, or "" when no chooser came within ten
+// seconds or it would not take the name (it is cancelled then).
+std::string ChooseInFileChooser(const std::function<void()>& ask, const std::string& folder, const std::string& name)
+{
+    struct Script
+    {
+        std::string folder, name, chosen;
+        bool done = false;
+        int ticks = 0, answered = 0;
+    } script{folder, name, {}};
+    const guint timer = g_timeout_add(
+        50,
+        [](gpointer p) -> gboolean {
+            auto* s = static_cast<Script*>(p);
+            if (s->done)
+                return G_SOURCE_CONTINUE;
+            GtkWidget* chooser = tabviewtest::ShownFileChooser();
+            ++s->ticks;
+            if (chooser == nullptr) {
+                s->done = s->answered > 0 || s->ticks >= 200;
+                return G_SOURCE_CONTINUE;
+            }
+            if (s->answered == 0) {
+                gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), s->folder.c_str());
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), s->name.c_str());
+            }
+            if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
+                s->chosen = file;
+                g_free(file);
+            }
+            // A chooser that stays after the accept would hold the test in its modal loop.
+            gtk_dialog_response(GTK_DIALOG(chooser), ++s->answered < 40 ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+            if (s->answered >= 40)
+                s->chosen.clear();
+            return G_SOURCE_CONTINUE;
+        },
+        &script);
+    ask();
+    for (int k = 0; k < 400 && !script.done; ++k) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    g_source_remove(timer);
+    Pump();
+    return script.chosen;
+}
+
+}  // namespace
+
+// The report just made, saved with Save (which asks for a name first, the report being the
+// viewer's own) and then with Save As, is the file chosen each time: the title names it, the
+// next Save goes there, and the end of a -d run removes the report it was given and keeps the
+// files the user saved. (The title kept naming the report after the save.)
+TEST(TabviewGui, SaveAsMovesTheTitleAndLaterSavesToTheNewFile)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string data = home.dir + "/report.lbt";
+    std::filesystem::copy_file(home.data + "/report.lbt", data);
+    CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + data, "-p" + home.data + "/", "-breport", "-d"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    TabviewDoc* doc = app.m_Frame->GetTable();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(home.out) + " - Tabview");
+    const std::string folder = home.dir + "/saved";
+    std::filesystem::create_directory(folder);
+    auto press = [&](int id) {
+        return [&app, id] {
+            wxCommandEvent command(wxEVT_MENU, id);
+            app.m_Frame->GetEventHandler()->ProcessEvent(command);
+        };
+    };
+    const std::string first = folder + "/zz_u1.tbl", second = folder + "/zz_u2.tbl";
+    auto Qs = [](const std::string& file) {
+        const std::string bytes = ReadAll(file);
+        return static_cast<long>(std::count(bytes.begin(), bytes.end(), 'Q'));
+    };
+    const struct
+    {
+        int command;
+        std::string saved;
+    } saves[] = {{wxID_SAVE, first}, {wxID_SAVEAS, second}};
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.saved);
+        ASSERT_EQ(ChooseInFileChooser(press(s.command), folder, std::filesystem::path(s.saved).filename()), s.saved);
+        ASSERT_TRUE(std::filesystem::exists(s.saved));
+        EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(s.saved) + " - Tabview");
+        EXPECT_EQ(doc->GetFilename(), wxString::FromUTF8(s.saved));
+        EXPECT_FALSE(doc->IsModified());
+        const long before = Qs(s.saved);
+        // An edit saved with Save goes to that file, asking nothing.
+        app.m_Frame->GetLinesView()->Select(0, 0);
+        ASSERT_TRUE(app.m_Frame->GetLinesView()->Replace("Q"));
+        press(wxID_SAVE)();
+        Pump();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(Qs(s.saved), before + 1);
+        EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(s.saved) + " - Tabview");
+    }
+    // The file saved before the Save As is left as it was then.
+    EXPECT_EQ(Qs(second), Qs(first) + 1);
+    EXPECT_TRUE(log->Told().empty());
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    EXPECT_FALSE(std::filesystem::exists(home.out));
+    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
 }
 
 // A table in one face and size whose first characters are blanks (a report's title line) is

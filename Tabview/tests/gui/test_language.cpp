@@ -12,7 +12,10 @@
 #include <wx/fontenum.h>
 #include <wx/richtext/richtextformatdlg.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+#include <clocale>
 #include <fstream>
 #include <set>
 
@@ -199,3 +202,87 @@ TEST(TabviewLanguage, TheFormattingDialogsSpeakRussian)
 }
 
 }  // namespace
+
+namespace {
+
+// What the desktop toolkit draws on the buttons of `top` (a stock button's text is the
+// toolkit's own, translated when it is drawn, not the label the window keeps).
+void DrawnLabels(GtkWidget* widget, std::vector<std::string>& texts)
+{
+    if (GTK_IS_LABEL(widget)) {
+        texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer into) { DrawnLabels(child, *static_cast<std::vector<std::string>*>(into)); },
+            &texts);
+}
+
+std::vector<std::string> ButtonTexts(wxWindow* top)
+{
+    std::vector<std::string> texts;
+    std::vector<wxWindow*> stack = {top};
+    while (!stack.empty()) {
+        wxWindow* w = stack.back();
+        stack.pop_back();
+        if (auto* b = dynamic_cast<wxButton*>(w); b != nullptr && b->IsShown())
+            DrawnLabels(GTK_WIDGET(b->GetHandle()), texts);
+        for (wxWindow* child : w->GetChildren())
+            stack.push_back(child);
+    }
+    return texts;
+}
+
+}  // namespace
+
+// A system locale that is not installed leaves a starting process the "C" locale, where
+// gettext ignores LANGUAGE: the formatting dialog's stock buttons stood in English ("Help",
+// "Cancel", "OK") under LANG=en_US.UTF-8, in Russian under C.UTF-8.
+TEST(TabviewLanguage, StockButtonsSpeakRussianWhateverTheSystemLocale)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string file = home.dir + "/small.txt";
+    std::ofstream(file) << "ab\n";
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* lang : {"en_US.UTF-8", "xx_XX", "", "C.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(std::string("LANG=") + lang);
+        setenv("LANG", lang, 1);
+        // As a process starts: the desktop toolkit's setlocale from the environment, which
+        // fails on a locale the system lacks.
+        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_ALL, "");
+        ASSERT_NE(tabviewtest::StartViewer({"Tabview"}), nullptr);
+        TabviewApp& app = wxGetApp();
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+        tavrlang::Pump();
+        std::vector<std::string> texts;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxRichTextFormattingDialog*>(w)) {
+                    tavrlang::Pump();
+                    texts = ButtonTexts(dlg);
+                    dlg->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent open(wxEVT_MENU, ID_FONT);
+        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        tavrlang::Pump();
+        std::string all;
+        for (const std::string& t : texts)
+            all += "[" + t + "]";
+        EXPECT_NE(all.find("[Справка]"), std::string::npos) << all;
+        EXPECT_NE(all.find("[Отменить]"), std::string::npos) << all;
+        for (const std::string& t : texts)
+            EXPECT_EQ(tavrlang::TextProblem(wxString::FromUTF8(t), false), "") << all;
+        EXPECT_TRUE(app.m_Frame->Close());
+        tavrlang::Pump();
+        app.OnExit();
+        wxEntryCleanup();
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}

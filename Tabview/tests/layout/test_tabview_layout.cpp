@@ -32,6 +32,7 @@
 #include "TabviewLinesView.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
+#include "gui/FileChooser.h"
 #include "gui/PrintToFile.h"
 #include "gui/ViewerTestHome.h"
 #include "layout/LayoutCheck.h"
@@ -560,12 +561,7 @@ TEST(TabviewLayout, TheFileChoosersFitTheScreen)
                 auto* seen = static_cast<Seen*>(p);
                 if (seen->answered)
                     return G_SOURCE_CONTINUE;
-                GtkWidget* chooser = nullptr;
-                GList* all = gtk_window_list_toplevels();
-                for (GList* w = all; w != nullptr; w = w->next)
-                    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-                        chooser = GTK_WIDGET(w->data);
-                g_list_free(all);
+                GtkWidget* chooser = tabviewtest::ShownFileChooser();
                 if (chooser == nullptr && ++seen->ticks < 200)
                     return G_SOURCE_CONTINUE;
                 if (chooser != nullptr)

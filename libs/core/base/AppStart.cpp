@@ -7,6 +7,7 @@
 #include "file/ReadFile.h"
 #include "text/ArgText.h"
 #include "text/NumberText.h"
+#include "text/ProcessLocale.h"
 #include "text/StringTable.h"
 
 #include <arpa/inet.h>
@@ -74,28 +75,9 @@ void CAppStart::MakeDirs(const std::string& path)
         ::mkdir(path.c_str(), 0775);
 }
 
-std::string CAppStart::SetLangLocale()
-{
-    const char* env = std::getenv("LANG");
-    const std::string lang = env ? env : "";
-    if (!lang.empty()) {
-        try {
-            std::locale::global(std::locale(lang));
-        } catch (const std::runtime_error&) {
-            // The system does not have this locale: keep the classic one.
-            std::locale::global(std::locale::classic());
-        }
-        if (!std::setlocale(LC_ALL, lang.c_str()))
-            std::setlocale(LC_ALL, "C");
-    }
-    return lang;
-}
+std::string CAppStart::SetLangLocale() { return TavrSetLangLocale(); }
 
-void CAppStart::SetNumericLocale()
-{
-    if (!std::setlocale(LC_NUMERIC, "C.UTF-8"))
-        std::setlocale(LC_NUMERIC, "C");
-}
+void CAppStart::SetNumericLocale() { TavrSetNumericLocale(); }
 
 namespace {
 

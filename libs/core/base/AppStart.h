@@ -53,8 +53,8 @@ public:
     static void MakeDirs(const std::string& path);
 
     // Makes the locale named by LANG the standard library's global locale and the
-    // process locale (all categories). Returns the value of LANG ("" when unset). An
-    // unset LANG, or one the system does not have, leaves the "C" locale.
+    // process locale (all categories). Returns the value of LANG ("" when unset). One the
+    // system does not have gives C.UTF-8 (text/ProcessLocale.h).
     static std::string SetLangLocale();
     // Numbers are read and written with a decimal point, whatever LANG says.
     static void SetNumericLocale();

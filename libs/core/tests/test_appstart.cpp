@@ -12,9 +12,11 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,48 @@ TEST(AppStart, HomeFromTheAccountWhenUnset)
     ASSERT_NE(std::getenv("HOME"), nullptr);
     EXPECT_EQ(found, std::getenv("HOME"));
     EXPECT_EQ(CAppStart::PathEtc(), found + "/TAVR/etc/");
+}
+
+// The characters and the messages never stay in the plain "C" locale, where Russian texts do not
+// convert and gettext ignores LANGUAGE (the toolkit's stock labels came out in English under a
+// LANG the system does not have); a locale the system has, named by LANG or left by the
+// environment without one, is kept.
+TEST(AppStart, LangLocaleNeverLeavesThePlainC)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char* env = std::getenv("LANG");
+    const std::string savedLang = env ? env : "";
+    const bool russian = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    struct Case
+    {
+        const char* lang;
+        const char* before;  // the process locale the toolkit's start left
+        const char* after;   // of the characters and the messages
+    } cases[] = {
+        {"xx_XX.UTF-8", "C", "C.UTF-8"},
+        {"xx_XX.UTF-8", "ru_RU.UTF-8", "C.UTF-8"},
+        {"", "C", "C.UTF-8"},
+        {"C", "C", "C.UTF-8"},
+        {"POSIX", "C", "C.UTF-8"},
+        {"C.UTF-8", "C", "C.UTF-8"},
+        {"ru_RU.UTF-8", "C", "ru_RU.UTF-8"},
+        {"", "ru_RU.UTF-8", "ru_RU.UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LANG=") + c.lang + " from " + c.before);
+        if (!russian && (std::string(c.before) + c.after).find("ru_RU") != std::string::npos)
+            continue;
+        ASSERT_NE(std::setlocale(LC_ALL, c.before), nullptr);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(CAppStart::SetLangLocale(), c.lang);
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), c.after);
+        EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), c.after);
+        CAppStart::SetNumericLocale();
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
+    }
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, saved.c_str());
+    setenv("LANG", savedLang.c_str(), 1);
 }
 
 TEST(AppArgs, OptionsAndEnglish)
