@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,71 @@ void BM_FetchLossyLink(benchmark::State& state)
     state.counters["s_to_refusal"] = refusedS;
 }
 
+// Requests one at a time on a link losing 30% of the datagrams each way, each judged on its
+// own: the share left without an answer within the program's wait, against what five sends
+// each way give (a request lost on all five, or its answer lost on all five: 2 x 0.3^5 less
+// both). A failure is told apart by whether the server handled the request at all. The
+// loss pattern is the stand-in's seeded draw, TAVR_LOSS_SEED when given, so that runs side
+// by side measure different patterns.
+void BM_LossyRequestsOneByOne(benchmark::State& state)
+{
+    LinkWorld& w = TheLink();
+    SendRemoteDisp& s = w.core->m_Cloud.m_Sender;
+    const char* seedEnv = std::getenv("TAVR_LOSS_SEED");
+    const std::string seed = seedEnv ? seedEnv : "5";
+    static const unsigned char select[] = {8, 0, 's', 0, 'e', 0, 'l', 0, 'e', 0, 'c', 0, 't', 0, ' ', 0, '1', 0};
+    // A fresh select on the clean link. The program refuses at once while what a request
+    // given up owed may still come (up to a wait after the server's last word).
+    auto select0 = [&] {
+        for (int tries = 0;; ++tries) {
+            s.ResumeRequests();
+            if (s.InitSel(0, sizeof select, select))
+                return;
+            if (tries == 40)
+                throw std::runtime_error("the select was refused on a clean link");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    };
+    long unreached = 0, unanswered = 0, requests = 0;
+    for (auto _ : state) {
+        s.SetOverdue(1000000000);
+        select0();
+        w.stand->Exec("fault loss=30 inloss=30 seed=" + seed);
+        unsigned char row[4096];
+        for (long k = 0; k < state.range(0); ++k) {
+            const int before = w.stand->Server().CountReceived(CMesDisp::mesAcceptSQLAsk);
+            int length = 0;
+            ++requests;
+            if (s.GetSel(0, length, row, sizeof row) && length > 0)
+                continue;
+            const bool reached = w.stand->Server().CountReceived(CMesDisp::mesAcceptSQLAsk) > before;
+            ++(reached ? unanswered : unreached);
+            // The next request starts on a quiet link: nothing of this one left in flight.
+            w.stand->Exec("fault loss=0 inloss=0");
+            CServerSession* server = w.stand->Server().FindSession(L"oper");
+            const auto quietBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (((server && server->Window().InFlight() > 0) || s.Window().InFlight() > 0) &&
+                   std::chrono::steady_clock::now() < quietBy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            s.CancelSel(0);
+            select0();
+            std::printf("request %ld unanswered: %s\n", k, reached ? "the server answered it" : "never handled");
+            std::fflush(stdout);
+            w.stand->Exec("fault loss=30 inloss=30 seed=" + seed + std::to_string(k));
+        }
+        w.stand->Exec("fault loss=0 inloss=0");
+        s.CancelSel(0);
+    }
+    const double p5 = 0.3 * 0.3 * 0.3 * 0.3 * 0.3;
+    std::printf("lossy link, requests one by one (seed %s): %ld of %ld unanswered (%.2f%%): %ld never handled by the "
+                "server, %ld answered but the answer lost; five sends each way give %.2f%%\n",
+                seed.c_str(), unreached + unanswered, requests, 100.0 * static_cast<double>(unreached + unanswered) /
+                static_cast<double>(requests), unreached, unanswered, 100.0 * (1 - (1 - p5) * (1 - p5)));
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["unreached"] = static_cast<double>(unreached);
+    state.counters["unanswered"] = static_cast<double>(unanswered);
+}
+
 // Where the requests of appendix 1 of 36 lifts for a month go through the server (the
 // seeded "small" installation, a clean link): the selects, the fetches (one row each), the
 // cancels, the rows the report takes of what it fetched, and its records; the report one
@@ -379,6 +445,7 @@ void BM_FetchDelayedBothChannels(benchmark::State& state)
 
 BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LossyRequestsOneByOne)->Arg(250)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FetchLossyBothChannels)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FetchDelayedBothChannels)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Appendix1Requests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
