@@ -1514,10 +1514,10 @@ TEST_F(ViewerPrint, ThePrintHasThePagesOfItsPreview)
         const char* paper;
         wxPaperSize id;
         bool landscape;
-        int dpi;  // the printer's resolution
+        int dpi;  // the resolution asked: the preview scales from it, the file's printer keeps 300
     } papers[] = {{"A4 upright", wxPAPER_A4, false, 300},
                   {"A4 turned", wxPAPER_A4, true, 300},
-                  {"A4 turned at 1200 dpi", wxPAPER_A4, true, 1200},
+                  {"A4 turned, previewed at 1200 dpi", wxPAPER_A4, true, 1200},
                   {"letter", wxPAPER_LETTER, true, 300}};
     const struct
     {
