@@ -1467,6 +1467,23 @@ TEST_F(ViewerPrint, ATableTooWideForAnUprightPageIsPrintedTurned)
     }
 }
 
+// A sheet's size as a context rounds it to millimetres is that of its paper, whichever way the
+// context rounded it and turned as the page is; a size of no paper stays as it is.
+TEST_F(ViewerPrint, ASheetRoundedToMillimetresIsItsPapersSize)
+{
+    const struct
+    {
+        wxSize mm, tenths;
+    } cases[] = {
+        {{215, 279}, {2159, 2794}}, {{216, 279}, {2159, 2794}}, {{279, 216}, {2794, 2159}},
+        {{210, 297}, {2100, 2970}}, {{297, 210}, {2970, 2100}}, {{123, 77}, {1230, 770}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mm.x) + "x" + std::to_string(c.mm.y));
+        EXPECT_EQ(PaperTenths(c.mm), c.tenths);
+    }
+}
+
 // The text of each page of the PDF `file`, as pdftotext reads it (its layout kept).
 std::vector<std::string> PdfPages(const std::string& file)
 {
