@@ -231,7 +231,12 @@ std::vector<TabviewLines::Page> TabviewLines::Pages(const TabviewRowMeasures& m,
     Breaks breaks(top, height);
     int y = m.top;
     auto next = apart.begin();
-    for (long line = 0; line < Lines(); ++line) {
+    // The blank lines the text ends with (a report ends with an LF) print nothing: they go on
+    // the last page of the rest, never on one of their own that would hold only its number.
+    long printed = Lines();
+    while (printed > 1 && Line(printed - 1).find_first_not_of(" \t") == std::string_view::npos)
+        --printed;
+    for (long line = 0; line < printed; ++line) {
         if (progress && line % 128 == 0 && line > 0 && !progress(line, breaks.Count()))
             return breaks.Finish(StartOf(line));
         const long start = StartOf(line);

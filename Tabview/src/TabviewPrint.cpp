@@ -18,6 +18,7 @@
 #include <wx/gtk/print.h>
 #include "ui/MessageBox.h"
 #include <wx/numformatter.h>
+#include <wx/paper.h>
 
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -101,6 +102,23 @@ wxString PrintProgressText(int done, int total)
 wxString PagesProgressText(int pages)
 {
     return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
+}
+
+wxSize PaperTenths(wxSize mm)
+{
+    wxSize best(10 * mm.x, 10 * mm.y);
+    int nearest = 16;  // within a millimetre and a half each way
+    const bool turned = mm.x > mm.y;
+    for (size_t k = 0; wxThePrintPaperDatabase != nullptr && k < wxThePrintPaperDatabase->GetCount(); ++k) {
+        const wxSize size = wxThePrintPaperDatabase->Item(k)->GetSize();  // tenths, upright
+        const wxSize page = turned == (size.x > size.y) ? size : wxSize(size.y, size.x);
+        const int off = std::max(std::abs(page.x - 10 * mm.x), std::abs(page.y - 10 * mm.y));
+        if (off < nearest) {
+            nearest = off;
+            best = page;
+        }
+    }
+    return best;
 }
 
 bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxSize sheet,
@@ -398,8 +416,13 @@ void TabviewPrinting::Configure(wxRichTextPrintout& p)
     // where it stood a few points from the sheet's edge: the text leaves room for it, so that
     // the footer ends at the margin.
     const wxPageSetupDialogData* setup = GetPageSetupData();
-    p.SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
-                 10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
+    const int top = 10 * setup->GetMarginTopLeft().y;
+    const int bottom = 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData());
+    const int left = 10 * setup->GetMarginTopLeft().x, right = 10 * setup->GetMarginBottomRight().x;
+    if (auto* own = dynamic_cast<TabviewPagedPrintout*>(&p))
+        own->KeepMargins(top, bottom, left, right);
+    else
+        p.SetMargins(top, bottom, left, right);
 }
 
 TabviewPrinting* TabviewPrinting::s_Live = nullptr;
@@ -512,6 +535,8 @@ void TabviewLinesPrintout::OnPreparePrinting()
     UnroundedTextMetrics(dc);
     wxRect text, header, footer;
     CalculateScaling(dc, text, header, footer);
+    text = LaidArea(text, header, footer);
+    m_Area = text;
     dc->SetFont(m_Font);
     // A run of characters, for the advance between them rather than one's rounded width.
     wxCoord w = 0, h = 0;
@@ -527,6 +552,10 @@ void TabviewLinesPrintout::OnPreparePrinting()
         // line spacing, and the paragraph spacing below it, so that the pages break where those
         // of the laid-out text did.
         wxRichTextBuffer sample;
+        // Spacing in millimetres comes out in the units of the page only at the scale the
+        // library gives its own buffer for this context: unscaled, a printer's many dots to
+        // the inch set the rows half as far apart again as the preview's.
+        sample.SetScale(m_NoText.GetScale());
         sample.SetBasicStyle(m_Styles->Basic());
         sample.GetAttributes().GetTextBoxAttr() = m_Styles->Basic().GetTextBoxAttr();
         wxRichTextAttr first;
@@ -574,6 +603,34 @@ void TabviewLinesPrintout::OnPreparePrinting()
     LaidOut();
 }
 
+wxRect TabviewPagedPrintout::LaidArea(const wxRect& scaled, const wxRect& header, const wxRect& footer)
+{
+    // The preview's pixels of the page and the printer's round its size each their own way
+    // (a row's height apart on a long page); its millimetres, which both are told alike, do
+    // not. In the units of the screen, as the library scales the page.
+    int mmWide = 0, mmHigh = 0;
+    GetPageSizeMM(&mmWide, &mmHigh);
+    int ppi = 0, ppiY = 0;
+    GetPPIScreen(&ppi, &ppiY);
+    if (mmWide <= 0 || mmHigh <= 0 || ppi <= 0 || !m_MarginsKept)
+        return scaled;
+    const wxSize paper = PaperTenths(wxSize(mmWide, mmHigh));
+    auto units = [ppi](int tenths) { return static_cast<int>(tenths * static_cast<double>(ppi) / 254.0); };
+    // Less the lines of the header and the footer, as the scaling takes them off.
+    return wxRect(scaled.x, scaled.y, std::max(1, units(paper.x - m_MarginLeft - m_MarginRight)),
+                  std::max(1, units(paper.y - m_MarginTop - m_MarginBottom) - header.height - footer.height));
+}
+
+void TabviewPagedPrintout::KeepMargins(int top, int bottom, int left, int right)
+{
+    SetMargins(top, bottom, left, right);
+    m_MarginTop = top;
+    m_MarginBottom = bottom;
+    m_MarginLeft = left;
+    m_MarginRight = right;
+    m_MarginsKept = true;
+}
+
 void TabviewLinesPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
 {
     const int pages = std::max(1, static_cast<int>(m_Pages.size()));
@@ -589,6 +646,8 @@ void TabviewLinesPrintout::DrawPage(wxDC* dc, int page)
         return;
     wxRect text, header, footer;
     CalculateScaling(dc, text, header, footer);
+    // The rows stand where the layout put them, in the area it laid them out in.
+    text = m_Area;
     TabviewHeaderAndFooter(dc, GetHeaderFooterData(), GetTitle(), page, static_cast<int>(m_Pages.size()), header, footer);
     const TabviewLines::Page& p = m_Pages[static_cast<size_t>(page - 1)];
     dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

@@ -56,6 +56,8 @@ public:
     virtual void DrawPage(wxDC* dc, int page) = 0;
 
     void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
+    // The page's margins, in tenths of a millimetre, set and kept for the layout of its text.
+    void KeepMargins(int top, int bottom, int left, int right);
     // The user gave the layout of the pages up.
     bool Cancelled() const { return m_Cancelled; }
 
@@ -67,6 +69,10 @@ protected:
     virtual int PageCount() const = 0;
     // A layout of the pages starts.
     void StartLayout();
+    // The area of a page's text that its rows are laid out in, in the screen's units, the same
+    // for a preview and for a print at any resolution (their pixels of the page round its size
+    // each their own way); `scaled`, `header` and `footer` as the context's scaling gives them.
+    wxRect LaidArea(const wxRect& scaled, const wxRect& header, const wxRect& footer);
     // The pages are laid out: for a print (not a preview) the pages asked are checked against
     // the document, and the desktop is told how many the document has, so that it prints
     // every range asked.
@@ -74,6 +80,8 @@ protected:
 
     wxWindow* m_BoxParent = nullptr;
     bool m_Cancelled = false;
+    int m_MarginTop = 0, m_MarginBottom = 0, m_MarginLeft = 0, m_MarginRight = 0;
+    bool m_MarginsKept = false;
 
 private:
     bool CheckPagesAsked();
@@ -111,6 +119,7 @@ protected:
     int PageCount() const override { return static_cast<int>(m_Pages.size()); }
 
 private:
+    wxRect m_Area;  // where the last layout laid the rows out
     const TabviewLines& m_Lines;
     const TabviewLinesStyles* m_Styles;
     wxRichTextBuffer m_NoText;
@@ -179,6 +188,11 @@ void TabviewHeaderAndFooter(wxDC* dc, const wxRichTextHeaderFooterData& hf, cons
 // The text of the box that tells how far the layout of a preview's pages has come, `pages` laid
 // out so far.
 wxString PagesProgressText(int pages);
+
+// The size, in tenths of a millimetre, of the sheet a page of `mm` millimetres (as a context
+// rounds it) is: that of the paper it comes within a millimetre and a half of, turned as the
+// page is, else `mm`. The preview and the printer round a letter sheet to 215 and 216.
+wxSize PaperTenths(wxSize mm);
 
 // How far the origin of a printer's context (the `xx`, `yx`, `xy`, `yy`, `x0`, `y0` of its
 // transformation, in points of the sheet) stands from where the corner of the page belongs, in

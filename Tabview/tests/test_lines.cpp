@@ -182,15 +182,21 @@ TEST(TabviewLines, ALongLineWrapsAfterTheLastBlankOfItsRow)
     }
 }
 
-TEST(TabviewLines, PagesHoldEveryLineOnceAndBreakWhereALineRunsPastTheFoot)
+// Lines 12 units apart (10 high, 2 of spacing) from 20, rows 3 below their paragraph's top; on
+// the text area 20 to 70 a line runs past the foot when its top plus 10 passes 69.
+TabviewRowMeasures SmallRows()
 {
-    // Lines 12 units apart (10 high, 2 of spacing) from 20, rows 3 below their paragraph's top;
-    // the text area 20 to 70. A line runs past the foot when its top plus 10 passes 69.
     TabviewRowMeasures m;
     m.top = 20;
     m.firstY = 3;
     m.lineHeight = 10;
     m.extra = 2;
+    return m;
+}
+
+TEST(TabviewLines, PagesHoldEveryLineOnceAndBreakWhereALineRunsPastTheFoot)
+{
+    TabviewRowMeasures m = SmallRows();
     const TabviewLines lines = Held("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9");
     const std::vector<TabviewLines::Page> pages = lines.Pages(m, 20, 50);
     // Rows at 23, 35, 47, 59 (to 69, the foot), 71: page 2 starts with line 4 at the area's
@@ -216,6 +222,34 @@ TEST(TabviewLines, PagesHoldEveryLineOnceAndBreakWhereALineRunsPastTheFoot)
     EXPECT_EQ(rows[1].start, 4);
     EXPECT_EQ(rows[1].end, 8);
     EXPECT_EQ(rows[1].first, 0);
+}
+
+// The blank lines a text ends with print nothing and open no page of their own: the last page
+// is that of the last line with something on it, and holds the text's end. A blank line before
+// more text keeps its place. (A report ending with an LF just past a page's foot printed a last
+// page of nothing but its number.)
+TEST(TabviewLines, BlankLinesTheTextEndsWithOpenNoPage)
+{
+    // Four lines fill the area (rows at 23, 35, 47, 59); a fifth goes on page 2.
+    const TabviewRowMeasures m = SmallRows();
+    const struct
+    {
+        const char* text;
+        size_t pages;
+        long lastFirst;  // the last page's first line
+    } cases[] = {
+        {"l0\nl1\nl2\nl3\n", 1, 0},         {"l0\nl1\nl2\nl3\n\n\n", 1, 0},
+        {"l0\nl1\nl2\nl3\n \t\n  ", 1, 0}, {"l0\nl1\nl2\nl3\nx", 2, 4},
+        {"l0\nl1\nl2\nl3\n\nx\n", 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TabviewLines lines = Held(c.text);
+        const std::vector<TabviewLines::Page> pages = lines.Pages(m, 20, 50);
+        ASSERT_EQ(pages.size(), c.pages);
+        EXPECT_EQ(pages.back().first, c.lastFirst);
+        EXPECT_EQ(pages.back().end, lines.Chars());
+    }
 }
 
 TEST(TabviewLines, AYearsTableGoesOnPagesWholeWithItsTotalOnTheLast)

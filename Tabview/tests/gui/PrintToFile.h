@@ -28,9 +28,10 @@ inline std::string FilePrinter()
     return name;
 }
 
-// The print dialog opened with `data` offers `printer`, printing PostScript into `file`: it
-// takes its printer and file from the desktop's settings of the print.
-inline void PrintToFile(wxPrintData& data, const std::string& printer, const std::string& file)
+// The print dialog opened with `data` offers `printer`, printing into `file` in `format` ("ps"
+// or "pdf"): it takes its printer and file from the desktop's settings of the print.
+inline void PrintToFile(wxPrintData& data, const std::string& printer, const std::string& file,
+                        const char* format = "ps")
 {
     data.SetPrinterName(wxString::FromUTF8(printer));
     data.SetPrintMode(wxPRINT_MODE_FILE);
@@ -38,7 +39,7 @@ inline void PrintToFile(wxPrintData& data, const std::string& printer, const std
     GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data.GetNativeData())->GetPrintConfig();
     gtk_print_settings_set_printer(settings, printer.c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + file).c_str());
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "ps");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, format);
 }
 
 }  // namespace tabviewtest

@@ -526,15 +526,18 @@ gboolean PressPrint(gpointer ticks)
 }
 
 // The menu's print into `file` through the print dialog, pressed as a person presses it; with
-// `lines`, the print of that table held as its lines instead.
+// `lines`, the print of that table held as its lines instead (in `font`, or the viewer's
+// fixed-pitch 8 points), as PostScript or as `format` says.
 void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file,
-                           const TabviewLines* lines = nullptr, const TabviewLinesStyles* styles = nullptr)
+                           const TabviewLines* lines = nullptr, const TabviewLinesStyles* styles = nullptr,
+                           const wxFont* font = nullptr, const char* format = "ps")
 {
-    tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
+    tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file, format);
     int ticks = 0;
     const guint press = g_timeout_add(100, PressPrint, &ticks);
     if (lines != nullptr) {
-        app.m_Printing->PrintLines(*lines, wxFont(wxFontInfo(8).FaceName("Monospace")), true, styles);
+        app.m_Printing->PrintLines(*lines, font != nullptr ? *font : wxFont(wxFontInfo(8).FaceName("Monospace")), true,
+                                   styles);
     } else {
         wxCommandEvent print(wxEVT_MENU, ID_PRINT);
         app.m_Frame->OnPrint(print);
@@ -603,6 +606,27 @@ wxPreviewFrame* ShownPreview()
         if (auto* f = wxDynamicCast(w, wxPreviewFrame))
             frame = f;
     return frame;
+}
+
+// The preview of a table held as its lines, open: its window, its preview and the printout it
+// shows (null where there is none).
+struct LinesPreview
+{
+    wxPreviewFrame* frame = nullptr;
+    wxPrintPreviewBase* shown = nullptr;
+    TabviewLinesPrintout* printout = nullptr;
+};
+LinesPreview PreviewOfLines(TabviewApp& app, const TabviewLines& lines, const wxFont& font,
+                            const TabviewLinesStyles* styles = nullptr)
+{
+    LinesPreview p;
+    if (!app.m_Printing->PreviewLines(lines, font, styles))
+        return p;
+    Pump();
+    p.frame = ShownPreview();
+    p.shown = p.frame != nullptr ? p.frame->GetControlBar()->GetPrintPreview() : nullptr;
+    p.printout = p.shown != nullptr ? dynamic_cast<TabviewLinesPrintout*>(p.shown->GetPrintout()) : nullptr;
+    return p;
 }
 
 // The preview as its menu entry opens it, or null.
@@ -1179,13 +1203,11 @@ TEST_F(ViewerPrint, ThePreviewOfATableHeldAsItsLinesShowsItsLastRecordsAndTheTot
         wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
         ASSERT_NE(ctrl, nullptr);
         const TabviewLines lines = HeldAsLines(*ctrl);
-        ASSERT_TRUE(app.m_Printing->PreviewLines(lines, font));
-        Pump();
-        wxPreviewFrame* frame = ShownPreview();
-        ASSERT_NE(frame, nullptr);
-        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
-        auto* previewed = dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintout());
-        ASSERT_NE(previewed, nullptr);
+        const LinesPreview open = PreviewOfLines(app, lines, font);
+        ASSERT_NE(open.printout, nullptr);
+        wxPreviewFrame* frame = open.frame;
+        wxPrintPreviewBase* shown = open.shown;
+        TabviewLinesPrintout* previewed = open.printout;
         EXPECT_NE(dynamic_cast<TabviewLinesPrintout*>(shown->GetPrintoutForPrinting()), nullptr);
         const int count = static_cast<int>(previewed->Pages().size());
         ASSERT_GT(count, 10);
@@ -1441,6 +1463,139 @@ TEST_F(ViewerPrint, ATableTooWideForAnUprightPageIsPrintedTurned)
             const Laid laid = Preview(app, ctrl, 70, "");
             EXPECT_TRUE(laid.landscape);
             EXPECT_EQ(laid.broken, 0);
+        }
+    }
+}
+
+// A sheet's size as a context rounds it to millimetres is that of its paper, whichever way the
+// context rounded it and turned as the page is; a size of no paper stays as it is.
+TEST_F(ViewerPrint, ASheetRoundedToMillimetresIsItsPapersSize)
+{
+    const struct
+    {
+        wxSize mm, tenths;
+    } cases[] = {
+        {{215, 279}, {2159, 2794}}, {{216, 279}, {2159, 2794}}, {{279, 216}, {2794, 2159}},
+        {{210, 297}, {2100, 2970}}, {{297, 210}, {2970, 2100}}, {{123, 77}, {1230, 770}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mm.x) + "x" + std::to_string(c.mm.y));
+        EXPECT_EQ(PaperTenths(c.mm), c.tenths);
+    }
+}
+
+// The text of each page of the PDF `file`, as pdftotext reads it (its layout kept).
+std::vector<std::string> PdfPages(const std::string& file)
+{
+    const std::string text = file + ".txt";
+    std::filesystem::remove(text);
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + file + "' '" + text + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::vector<std::string> pages;
+    std::istringstream in(ReadAll(text));
+    for (std::string page; std::getline(in, page, '\f');)
+        pages.push_back(page);
+    return pages;
+}
+
+// The first line of `text` that holds more than blanks, its blanks squeezed to one.
+std::string FirstWords(std::string_view text)
+{
+    std::istringstream in{std::string(text)};
+    for (std::string row; std::getline(in, row);) {
+        std::istringstream words(row);
+        std::string squeezed;
+        for (std::string word; words >> word;)
+            squeezed += (squeezed.empty() ? "" : " ") + word;
+        if (!squeezed.empty())
+            return squeezed;
+    }
+    return {};
+}
+
+// The preview and every print of a table lay its pages out alike: on A4 upright and turned and
+// on letter, for appendix 1 of 60 and of 2,000 records and for one with a line in a face three
+// times the table's size, the print to a PDF file has the pages the preview counts, each
+// starting with the row the preview's page starts with, the total on the last page and no page
+// holding only its number. (The 60 records printed turned on A4 made 6 pages, their rows some
+// 1.46 times further apart than the preview's 4 showed, the sixth nothing but "Страница 6";
+// a range 3-9 was refused for a document "of 6 pages" while the preview said 4.)
+TEST_F(ViewerPrint, ThePrintHasThePagesOfItsPreview)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    const struct
+    {
+        const char* paper;
+        wxPaperSize id;
+        bool landscape;
+        int dpi;  // the resolution asked: the preview scales from it, the file's printer keeps 300
+    } papers[] = {{"A4 upright", wxPAPER_A4, false, 300},
+                  {"A4 turned", wxPAPER_A4, true, 300},
+                  {"A4 turned, previewed at 1200 dpi", wxPAPER_A4, true, 1200},
+                  {"letter", wxPAPER_LETTER, true, 300}};
+    const struct
+    {
+        int records;
+        bool taller;
+    } tables[] = {{60, false}, {2000, false}, {60, true}};
+    for (const auto& t : tables) {
+        wxGetApp().m_Printing->SetLandscape(true);
+        ASSERT_NE(OpenYear(*viewer, home.dir, t.records), nullptr);
+        TabviewDoc& doc = Viewer::Table();
+        const TabviewLines& lines = doc.Lines();
+        if (t.taller) {
+            wxRichTextAttr big;
+            big.SetFontSize(3 * doc.TableFont().GetPointSize());
+            ASSERT_TRUE(doc.Styles().Apply(lines.StartOf(12), lines.StartOf(12) + lines.CharsOf(12), big));
+        }
+        const std::string total = "Всего происшествий: " + std::to_string(t.records);
+        for (const auto& paper : papers) {
+            SCOPED_TRACE(std::to_string(t.records) + (t.taller ? " with a taller line, " : ", ") + paper.paper);
+            for (wxPrintData* data : {app.m_Printing->GetPrintData(), &app.m_Printing->GetPageSetupData()->GetPrintData()}) {
+                data->SetPaperId(paper.id);
+                data->SetQuality(paper.dpi);
+            }
+            app.m_Printing->GetPageSetupData()->SetPaperId(paper.id);
+            app.m_Printing->SetLandscape(paper.landscape);
+
+            const LinesPreview open = PreviewOfLines(app, lines, doc.TableFont(), &doc.Styles());
+            ASSERT_NE(open.printout, nullptr);
+            const std::vector<TabviewLines::Page> pages = open.printout->Pages();
+            EXPECT_EQ(open.shown->GetMaxPage(), static_cast<int>(pages.size()));
+            open.frame->Close(true);
+            Pump();
+
+            const std::string file = home.dir + "/pages.pdf";
+            std::filesystem::remove(file);
+            g_TypedRanges.clear();
+            const wxFont font = doc.TableFont();
+            PrintThroughTheDialog(app, printer, file, &lines, &doc.Styles(), &font, "pdf");
+            const std::vector<std::string> printed = PdfPages(file);
+            ASSERT_FALSE(printed.empty()) << "no pages in " << file;
+            EXPECT_EQ(printed.size(), pages.size()) << "the preview counted " << pages.size();
+            // A page's first row: on an upright page the start of a record wrapped.
+            for (size_t k = 0; k < std::min(printed.size(), pages.size()); ++k) {
+                const std::string first = FirstWords(printed[k]);
+                EXPECT_FALSE(first.empty()) << "page " << k + 1 << " is blank";
+                EXPECT_EQ(FirstWords(lines.Text(pages[k].start, pages[k].end)).rfind(first, 0), 0u)
+                    << "page " << k + 1 << " starts with " << first;
+            }
+            EXPECT_NE(printed.back().find(total), std::string::npos) << "the total is not on the last page";
+            EXPECT_NE(FirstWords(printed.back()), "Страница " + std::to_string(printed.size()))
+                << "a page of only its number";
+            // A range past the end is refused for the count the preview shows.
+            const int count = static_cast<int>(pages.size());
+            g_TypedRanges = {{count - 1, count + 1}};
+            TavrMessageBoxScript boxes;
+            std::filesystem::remove(file);
+            PrintThroughTheDialog(app, printer, file, &lines, &doc.Styles(), &font, "pdf");
+            g_TypedRanges.clear();
+            EXPECT_FALSE(std::filesystem::exists(file));
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.LastText(), PagesBeyondText(count + 1, count));
         }
     }
 }

@@ -28,6 +28,7 @@ void TabviewPrintout::OnPreparePrinting()
     // The page's text area in the units the layout places the paragraphs in.
     wxRect text, header, footer;
     CalculateScaling(GetDC(), text, header, footer);
+    text = LaidArea(text, header, footer);
     const int top = text.y;
     const int height = std::max(1, text.height);
     if (IsPreview()) {
