@@ -5,7 +5,10 @@
 # functions below. Everything a demo writes lives in a fresh folder of its own ($DEMO) under
 # ${TMPDIR:-/tmp}, whose home/ is the HOME of every process it starts (demo_home prints both);
 # the real home is never written. On exit, whatever the reason, every process the demo started is stopped (the last
-# started first) and the folder is removed, unless --keep was given or the demo failed.
+# started first) and the folder is removed, unless --keep was given or the demo failed. A
+# demo that failed keeps its folder where it was made, or moves it into the folder that
+# TAVR_FAILED_DEMOS names (scripts/test names one in the build tree, so that a run's failed
+# cases are kept beside its other artifacts and nothing is left in /tmp).
 #
 # A demo's skeleton:
 #
@@ -944,6 +947,18 @@ demo_done() {
   exit 0
 }
 
+# demo_keep_failed_ FOLDER: a failed demo's folder, kept for whoever looks into the failure:
+# moved into $TAVR_FAILED_DEMOS when that names a folder (made when missing), else left where
+# it is; says where it is either way.
+demo_keep_failed_() {
+  local from=$1 to
+  if [ -n "${TAVR_FAILED_DEMOS:-}" ] && mkdir -p "$TAVR_FAILED_DEMOS" 2>/dev/null &&
+     to="$TAVR_FAILED_DEMOS/$(basename "$from")" && mv -T "$from" "$to" 2>/dev/null; then
+    from=$to
+  fi
+  echo "demo: the demo folder (keys, settings, logs) is kept in $from"
+}
+
 # shellcheck disable=SC2317  # the exit trap
 demo_cleanup_() {
   local rc=$? i
@@ -956,8 +971,10 @@ demo_cleanup_() {
   for i in ${DEMO_WATCHERS[@]+"${DEMO_WATCHERS[@]}"}; do
     wait "$i" 2>/dev/null || true
   done
-  if [ "$DEMO_KEEP" -eq 1 ] || [ "$DEMO_OK" -ne 1 ]; then
+  if [ "$DEMO_KEEP" -eq 1 ]; then
     echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
+  elif [ "$DEMO_OK" -ne 1 ]; then
+    demo_keep_failed_ "$DEMO"
   else
     rm -rf "$DEMO"
   fi
