@@ -314,6 +314,7 @@ demo_home() {
   unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
   unset TAVR_PASSWORD TAVR_UNIT_KEY ZANDOR_PASSWORD
   mkdir -p "$HOME/TAVR/etc"
+  demo_pulse_runtime_ "$DEMO/pulse"
   "$DEMO_ROOT/scripts/make-keys" "$HOME/TAVR/etc/TAVRKeys.xml" >/dev/null ||
     demo_fail "scripts/make-keys could not write the installation keys"
   printf '<?xml version="1.0" encoding="utf-8"?>\n<TAVRClient Language="%s"/>\n' "$lang" \
@@ -957,6 +958,15 @@ demo_keep_failed_() {
     from=$to
   fi
   echo "demo: the demo folder (keys, settings, logs) is kept in $from"
+}
+
+# demo_pulse_runtime_ FOLDER: without a session's runtime folder (XDG_RUNTIME_DIR) a sound
+# client makes a /tmp/pulse-* of its own that outlives the demo; the demo's programs keep
+# theirs in FOLDER instead, which goes with the demo (the folder of demo_pulse's daemon too).
+demo_pulse_runtime_() {
+  [ -z "${XDG_RUNTIME_DIR:-}" ] || return 0
+  export PULSE_RUNTIME_PATH="$1"
+  mkdir -p -m 0700 "$PULSE_RUNTIME_PATH"
 }
 
 # shellcheck disable=SC2317  # the exit trap
