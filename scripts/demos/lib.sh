@@ -5,7 +5,10 @@
 # functions below. Everything a demo writes lives in a fresh folder of its own ($DEMO) under
 # ${TMPDIR:-/tmp}, whose home/ is the HOME of every process it starts (demo_home prints both);
 # the real home is never written. On exit, whatever the reason, every process the demo started is stopped (the last
-# started first) and the folder is removed, unless --keep was given or the demo failed.
+# started first) and the folder is removed, unless --keep was given or the demo failed. A
+# demo that failed keeps its folder where it was made, or moves it into the folder that
+# TAVR_FAILED_DEMOS names (scripts/test names one in the build tree, so that a run's failed
+# cases are kept beside its other artifacts and nothing is left in /tmp).
 #
 # A demo's skeleton:
 #
@@ -311,6 +314,7 @@ demo_home() {
   unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
   unset TAVR_PASSWORD TAVR_UNIT_KEY ZANDOR_PASSWORD
   mkdir -p "$HOME/TAVR/etc"
+  demo_pulse_runtime_ "$DEMO/pulse"
   "$DEMO_ROOT/scripts/make-keys" "$HOME/TAVR/etc/TAVRKeys.xml" >/dev/null ||
     demo_fail "scripts/make-keys could not write the installation keys"
   printf '<?xml version="1.0" encoding="utf-8"?>\n<TAVRClient Language="%s"/>\n' "$lang" \
@@ -944,6 +948,27 @@ demo_done() {
   exit 0
 }
 
+# demo_keep_failed_ FOLDER: a failed demo's folder, kept for whoever looks into the failure:
+# moved into $TAVR_FAILED_DEMOS when that names a folder (made when missing), else left where
+# it is; says where it is either way.
+demo_keep_failed_() {
+  local from=$1 to
+  if [ -n "${TAVR_FAILED_DEMOS:-}" ] && mkdir -p "$TAVR_FAILED_DEMOS" 2>/dev/null &&
+     to="$TAVR_FAILED_DEMOS/$(basename "$from")" && mv -T "$from" "$to" 2>/dev/null; then
+    from=$to
+  fi
+  echo "demo: the demo folder (keys, settings, logs) is kept in $from"
+}
+
+# demo_pulse_runtime_ FOLDER: without a session's runtime folder (XDG_RUNTIME_DIR) a sound
+# client makes a /tmp/pulse-* of its own that outlives the demo; the demo's programs keep
+# theirs in FOLDER instead, which goes with the demo (the folder of demo_pulse's daemon too).
+demo_pulse_runtime_() {
+  [ -z "${XDG_RUNTIME_DIR:-}" ] || return 0
+  export PULSE_RUNTIME_PATH="$1"
+  mkdir -p -m 0700 "$PULSE_RUNTIME_PATH"
+}
+
 # shellcheck disable=SC2317  # the exit trap
 demo_cleanup_() {
   local rc=$? i
@@ -956,8 +981,10 @@ demo_cleanup_() {
   for i in ${DEMO_WATCHERS[@]+"${DEMO_WATCHERS[@]}"}; do
     wait "$i" 2>/dev/null || true
   done
-  if [ "$DEMO_KEEP" -eq 1 ] || [ "$DEMO_OK" -ne 1 ]; then
+  if [ "$DEMO_KEEP" -eq 1 ]; then
     echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
+  elif [ "$DEMO_OK" -ne 1 ]; then
+    demo_keep_failed_ "$DEMO"
   else
     rm -rf "$DEMO"
   fi

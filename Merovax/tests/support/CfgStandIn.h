@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 
@@ -18,16 +20,30 @@ namespace merovaxtest {
 class CertsEnvironment : public ::testing::Environment
 {
 public:
+    // Several test files of one executable each register the environment; the certificates
+    // are made once, and the folder goes with the one that made it, however many there are.
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tavr-merovax-certs.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        if (!Dir().empty())
+            return;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavr-merovax-certs.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         Dir() = tmpl;
+        m_Made = tmpl;
         Certs() = CCfgCerts::Make(Dir());
         ::setenv("SSL_CERT_FILE", Certs().caFile.c_str(), 1);
         ::setenv("SSL_CERT_DIR", (Dir() + "/none").c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + Dir() + "'").c_str()); }
+    void TearDown() override
+    {
+        if (m_Made.empty())
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_Made, ec);
+        m_Made.clear();
+        Dir().clear();
+    }
 
     static std::string& Dir()
     {
@@ -39,6 +55,9 @@ public:
         static CCfgCerts c;
         return c;
     }
+
+private:
+    std::string m_Made;  // the folder this one made
 };
 
 // A running stand-in with the three documents of a connection; with a certificate and its

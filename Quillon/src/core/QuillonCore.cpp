@@ -47,6 +47,10 @@ QuillonCore::~QuillonCore()
     m_RemoteLog.Close();
     m_Connects.XMLRelease();
     m_Pool.Stop();
+    // The report connections close here, once no worker can use them, and in order (the
+    // statement, the session, the environment) while the driver is wholly there: a session
+    // left to the members' end is finished by the driver after its own logging has gone.
+    CloseDB();
     Withdraw(this);
     if (s_Core == this)
         s_Core = nullptr;

@@ -31,12 +31,17 @@ struct ViewerHome
 {
     ViewerHome()
     {
-        char tmpl[] = "/tmp/tabview-gui-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tabview-gui-XXXXXX";
+        if (mkdtemp(tmpl.data()) == nullptr)
             return;
         dir = tmpl;
         out = dir + "/report.txt";
         setenv("HOME", dir.c_str(), 1);
+        // The toolkit's settings in memory: its settings store (dconf) takes the first home
+        // of the process for its cache and writes there until the process ends, long after
+        // that home was removed, leaving it behind in /tmp.
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         setenv("PATH", (std::string(TAVR_BINARY_DIR) + "/Blankgen:" + std::getenv("PATH")).c_str(), 1);
     }
     ~ViewerHome()

@@ -102,6 +102,9 @@ int main(int argc, char** argv)
         server.Stop();
 #ifdef DISPSERVER_SQL
         server.m_SqlHalf = nullptr;
+        // The database sessions close before the stand-in ends, each in order, not in the
+        // unwinding of whatever else goes with this scope.
+        sqlHalf.Stop();
 #endif
     } catch (const ErrorXML& e) {
         std::cerr << "dispserver: " << e.m_Text.ToStr();

@@ -23,6 +23,34 @@ extern char** environ;
 
 // The driver manager and psqlODBC keep a few process-wide allocations until exit; they are
 // theirs, not the layer's.
+namespace {
+
+// The test cluster's folder (TAVR_PG_DIR, else pg-test's default).
+std::string PgDir()
+{
+    const char* d = std::getenv("TAVR_PG_DIR");
+    return d && *d ? d : "/tmp/tavr-pg";
+}
+
+// The driver list of the test cluster (pg-test's odbcinst.ini: its driver, its logs off),
+// taken before the first call of the driver manager: unixODBC keeps the folder it found on
+// its first call for the life of the process, so a list named later is never read, and the
+// system's (whose psqlODBC section may switch the driver's communication log on) is used.
+// Read at load, before main and any thread; a cluster that is not running is told by
+// PgServer::Get when a test asks for it.
+const bool g_DriverListEarly = [] {
+    std::ifstream in(PgDir() + "/pg.env");
+    std::string line;
+    while (std::getline(in, line)) {
+        static const std::string key = "TAVR_PG_ODBCSYSINI=";
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size())
+            setenv("ODBCSYSINI", line.c_str() + key.size(), 1);
+    }
+    return true;
+}();
+
+}  // namespace
+
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libodbc.so\nleak:libodbcinst.so\nleak:psqlodbcw.so\nleak:libpq.so\nleak:libltdl.so\n"
@@ -143,8 +171,8 @@ const PgServer& PgServer::Get()
     static bool loaded = false;
     if (loaded)
         return s;
-    const char* d = std::getenv("TAVR_PG_DIR");
-    s.dir = d && *d ? d : "/tmp/tavr-pg";
+    (void)g_DriverListEarly;
+    s.dir = PgDir();
     std::ifstream in(s.dir + "/pg.env");
     if (!in)
         throw std::runtime_error("The test PostgreSQL is not running (no " + s.dir +
