@@ -19,18 +19,24 @@
 
 namespace {
 
-void BM_KeyTypedIntoAYearsTable(benchmark::State& state)
+// A year's table: 250,000 report rows of Cyrillic text (two bytes a character) and figures in
+// columns.
+void AYearsTable(TabviewLines& lines)
 {
-    // A report's row: Cyrillic text (two bytes a character) and figures in columns.
     std::string row;
     while (row.size() < 356)
         row += "Пульт № 1,ул. Ленина,д. 1,Лифт 1   12.03.2024 08:15  ";
     row.resize(356);
     row += '\n';
-    TabviewLines lines;
     for (int k = 0; k < 250000; ++k)
         lines.Append(row);
     lines.Shrink();
+}
+
+void BM_KeyTypedIntoAYearsTable(benchmark::State& state)
+{
+    TabviewLines lines;
+    AYearsTable(lines);
     const long line = state.range(0) == 0 ? 0 : state.range(0) == 1 ? lines.Lines() / 2 : lines.Lines() - 2;
     const long at = lines.StartOf(line) + 3;
     bool typed = false;
@@ -67,15 +73,8 @@ public:
 
 void BM_KeyTypedLaysOutAYearsTable(benchmark::State& state)
 {
-    std::string row;
-    while (row.size() < 356)
-        row += "Пульт № 1,ул. Ленина,д. 1,Лифт 1   12.03.2024 08:15  ";
-    row.resize(356);
-    row += '\n';
     TabviewLines lines;
-    for (int k = 0; k < 250000; ++k)
-        lines.Append(row);
-    lines.Shrink();
+    AYearsTable(lines);
     TabviewLinesStyles styles(lines);
     const wxFont font(wxFontInfo(8).FaceName("Monospace"));
     wxRichTextAttr table;
