@@ -264,7 +264,8 @@ std::pair<long, long> TabviewLinesView::InSight() const
     // The lines wholly in the window from the one at its top.
     const long long top = TopPixel();
     const long first = m_Layout.LineAt(top);
-    const long long bottom = m_Layout.Top(first) + GetClientSize().y - s_Margin;
+    // From the window's own top: below a taller line the scroll's units fall inside lines.
+    const long long bottom = top + GetClientSize().y - s_Margin;
     long past = m_Layout.LineAt(bottom);
     if (m_Layout.Top(past) + m_Layout.Height(past) <= bottom)
         ++past;
@@ -456,8 +457,12 @@ void TabviewLinesView::OnKey(wxKeyEvent& event)
         to = std::clamp(to, 0L, m_Lines->Lines() - 1);
         return m_Lines->StartOf(to) + m_Layout.ColumnAt(to, x);
     };
+    // A page moves a line at least: a line taller than the window would hold it otherwise.
     auto paged = [&](long long by) {
-        return by < 0 && m_Layout.Top(line) + by < 0 ? 0L : m_Layout.LineAt(m_Layout.Top(line) + by);
+        const long to = by < 0 && m_Layout.Top(line) + by < 0 ? 0L : m_Layout.LineAt(m_Layout.Top(line) + by);
+        if (by > 0)
+            return std::max(to, line + 1);
+        return line > 0 ? std::min(to, line - 1) : to;
     };
     switch (key) {
     case WXK_LEFT:

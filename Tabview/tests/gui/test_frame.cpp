@@ -1900,6 +1900,24 @@ TEST(TabviewGui, ATallLineInALongTableIsScrolledPastByItsHeight)
     EXPECT_EQ(lines.Where(view->Caret()).first, layout.LineAt(static_cast<long long>(pageLines) * glyph.y));
     EXPECT_LT(lines.Where(view->Caret()).first, pageLines);
 
+    // A line taller than the window: a page down from it goes on to the next line and a page
+    // up from the line after it comes back to it, never standing still on it.
+    wxRichTextAttr huge;
+    huge.SetFontSize(view->GetClientSize().y);
+    styles.Apply(lines.StartOf(10), lines.StartOf(11), huge);
+    view->Changed();
+    ASSERT_GT(layout.Height(10), view->GetClientSize().y) << "the line fits the window";
+    view->Select(lines.StartOf(10), lines.StartOf(10));
+    view->GetEventHandler()->ProcessEvent(page);
+    EXPECT_EQ(lines.Where(view->Caret()).first, 11) << "a page down stood still on the tall line";
+    wxKeyEvent back(wxEVT_KEY_DOWN);
+    back.m_keyCode = WXK_PAGEUP;
+    back.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(back);
+    EXPECT_EQ(lines.Where(view->Caret()).first, 10);
+    view->GetEventHandler()->ProcessEvent(back);
+    EXPECT_LT(lines.Where(view->Caret()).first, 10) << "a page up stood still on the tall line";
+
     // The end shown: the last line wholly in sight, the window drawn to it.
     view->ShowPosition(lines.Chars());
     Pump();
