@@ -857,12 +857,8 @@ TEST(TabviewLayout, TheBoxOnADamagedFileStandsOverTheFrame)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    std::string bytes = ReadAll(home.data + "/report.lbt");
-    const auto at = bytes.find("fault");
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 5, "fa\xffult");
-    const std::string data = home.dir + "/damaged.lbt";
-    std::ofstream(data) << bytes;
+    const std::string data = tabviewtest::DamagedReportData(home);
+    ASSERT_FALSE(data.empty());
     const tavrlayout::OtherProgramWithFocus reportProgram;
     wxRect box, frame;
     tavrlayout::BoxAnswers person({{"повреждённые", GTK_RESPONSE_OK, [&] {
