@@ -860,12 +860,10 @@ TEST(TabviewLayout, TheBoxOnADamagedFileStandsOverTheFrame)
     const std::string data = tabviewtest::DamagedReportData(home);
     ASSERT_FALSE(data.empty());
     const tavrlayout::OtherProgramWithFocus reportProgram;
-    wxRect box, frame;
+    wxRect box;
     tavrlayout::BoxAnswers person({{"повреждённые", GTK_RESPONSE_OK, [&] {
                                         GtkWidget* shown = tavrlayout::ShownMessageBox();
                                         box = FramedRectOf(shown).value_or(wxRect());
-                                        if (GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(shown)))
-                                            frame = FramedRectOf(GTK_WIDGET(owner)).value_or(wxRect());
                                         tavrlayout::PressMessageBoxButton(shown, tavrlayout::typBoxButton::ok);
                                     }}});
     // Started without a script of the boxes: the toolkit's own box is the one looked at.
@@ -884,7 +882,6 @@ TEST(TabviewLayout, TheBoxOnADamagedFileStandsOverTheFrame)
     EXPECT_TRUE(person.Seen().size() == 1 && person.Seen()[0].onTop) << person.Describe() << where;
     EXPECT_EQ(tavrlayout::ShownMessageBox(), nullptr) << "the pointer's click on OK did not close the box" << where;
     const wxRect framed = FramedRectOf(app.m_Frame->GetHandle()).value_or(wxRect());
-    EXPECT_EQ(frame, framed) << "the box does not belong to the viewer's frame" << where;
     EXPECT_TRUE(framed.Contains(wxPoint(box.x + box.width / 2, box.y + box.height / 2)))
         << "the box at " << box.x << "," << box.y << " " << box.width << "x" << box.height
         << " is not over the frame at " << framed.x << "," << framed.y << " " << framed.width << "x"

@@ -510,37 +510,6 @@ int TitleWidth(GtkWindow* dialog)
     return width + width / 4 + kBarIconAndButtons;
 }
 
-void FollowOwner(GtkWindow* dialog, GtkWindow* owner);
-
-// The window a dialog stands over went while the dialog stays (a progress window that ends
-// just after it asked its box): the dialog is handed to the window that one stood over, and
-// stands over it, instead of staying the transient of a window no longer on the screen, which
-// a window manager places as it likes (the screen's top left under openbox).
-void OnOwnerUnmapped(GtkWidget* owner, gpointer data)
-{
-    auto* dialog = GTK_WINDOW(data);
-    DialogFit* fit = FitOf(GTK_WIDGET(dialog));
-    if (fit == nullptr || !gtk_widget_get_visible(GTK_WIDGET(dialog)) ||
-        gtk_window_get_transient_for(dialog) != GTK_WINDOW(owner))
-        return;
-    GtkWindow* next = gtk_window_get_transient_for(GTK_WINDOW(owner));
-    while (next != nullptr && !gtk_widget_get_visible(GTK_WIDGET(next)))
-        next = gtk_window_get_transient_for(next);
-    if (next == nullptr)
-        return;
-    gtk_window_set_transient_for(dialog, next);
-    FollowOwner(dialog, next);
-    fit->overOwner = false;
-    FitPlacedDialog(dialog, *fit, true);
-}
-
-// Watches the dialog's owner for as long as the dialog lives (the handler goes with it).
-void FollowOwner(GtkWindow* dialog, GtkWindow* owner)
-{
-    if (owner != nullptr)
-        g_signal_connect_object(owner, "unmap", G_CALLBACK(OnOwnerUnmapped), dialog, GConnectFlags(0));
-}
-
 // A dialog of the toolkit's is being shown: it is given a largest size that leaves room
 // for its frame in the work area (the toolkit then keeps every size it sets within it),
 // and it is brought inside when it is placed and whenever its size changes.
@@ -557,7 +526,6 @@ void FitDialogOnShow(GtkWindow* dialog)
         g_signal_connect_after(dialog, "property-notify-event", G_CALLBACK(OnDialogProperty), nullptr);
     }
     GtkWindow* parent = gtk_window_get_transient_for(dialog);
-    FollowOwner(dialog, parent);
     fit->area = DialogArea(parent);
     fit->parent = (parent ? FramedRectOf(GTK_WIDGET(parent)) : std::nullopt).value_or(wxRect());
     fit->width = fit->height = -1;
