@@ -78,6 +78,20 @@ protected:
     void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { logged.push_back(msg); }
 };
 
+// The report's data file with one record's text damaged (a byte that is no text), written
+// into the home; empty when the sample has no such record.
+inline std::string DamagedReportData(const ViewerHome& home)
+{
+    std::string bytes = ReadAll(home.data + "/report.lbt");
+    const auto at = bytes.find("fault");
+    if (at == std::string::npos)
+        return {};
+    bytes.replace(at, 5, "fa\xffult");
+    const std::string data = home.dir + "/damaged.lbt";
+    std::ofstream(data) << bytes;
+    return data;
+}
+
 // Starts the viewer with these arguments (the program name first) and a log that keeps
 // what it reports; null when it did not start.
 inline CollectLog* StartViewer(std::vector<std::string> args)

@@ -266,12 +266,8 @@ TEST(TabviewGui, ATableWithoutADamagedRecordIsShownAndTheRecordNamed)
         GTEST_SKIP() << "no display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
-    std::string bytes = ReadAll(home.data + "/report.lbt");
-    const auto at = bytes.find("fault");
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 5, "fa\xffult");
-    const std::string data = home.dir + "/damaged.lbt";
-    std::ofstream(data) << bytes;
+    const std::string data = tabviewtest::DamagedReportData(home);
+    ASSERT_FALSE(data.empty());
 
     CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + data, "-p" + home.data + "/", "-breport", "-d"});
     ASSERT_NE(log, nullptr);

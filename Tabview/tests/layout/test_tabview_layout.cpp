@@ -848,4 +848,50 @@ TEST(TabviewLayout, APasteKeepsTheStylesCopiedAndUndoTakesTheEditsBack)
     wxEntryCleanup();
 }
 
+// A data file with a damaged record: the viewer's box saying so opens just after its frame
+// is shown, while the report program that started it has the focus, and stands over the frame
+// as the user sees it (not at the screen's top left under a window manager); the pointer's
+// click on its OK closes it.
+TEST(TabviewLayout, TheBoxOnADamagedFileStandsOverTheFrame)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string data = tabviewtest::DamagedReportData(home);
+    ASSERT_FALSE(data.empty());
+    const tavrlayout::OtherProgramWithFocus reportProgram;
+    wxRect box;
+    tavrlayout::BoxAnswers person({{"повреждённые", GTK_RESPONSE_OK, [&] {
+                                        GtkWidget* shown = tavrlayout::ShownMessageBox();
+                                        box = FramedRectOf(shown).value_or(wxRect());
+                                        tavrlayout::PressMessageBoxButton(shown, tavrlayout::typBoxButton::ok);
+                                    }}});
+    // Started without a script of the boxes: the toolkit's own box is the one looked at.
+    std::vector<std::string> args = {"Tabview", "-o" + home.out, "-i" + data, "-p" + home.data + "/", "-breport"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    wxApp::SetInstance(new TabviewApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv.data()));
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    TabviewApp& app = wxGetApp();
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return person.Done(); }, std::chrono::seconds(5))) << where;
+    EXPECT_TRUE(person.Seen().size() == 1 && person.Seen()[0].onTop) << person.Describe() << where;
+    EXPECT_EQ(tavrlayout::ShownMessageBox(), nullptr) << "the pointer's click on OK did not close the box" << where;
+    const wxRect framed = FramedRectOf(app.m_Frame->GetHandle()).value_or(wxRect());
+    EXPECT_TRUE(framed.Contains(wxPoint(box.x + box.width / 2, box.y + box.height / 2)))
+        << "the box at " << box.x << "," << box.y << " " << box.width << "x" << box.height
+        << " is not over the frame at " << framed.x << "," << framed.y << " " << framed.width << "x"
+        << framed.height << where;
+    if (GtkWidget* left = tavrlayout::ShownMessageBox())
+        gtk_dialog_response(GTK_DIALOG(left), GTK_RESPONSE_OK);
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -449,6 +450,62 @@ TEST(BoxStacking, BoxesOfOneOwnerOpenedTogetherEachStandApartAboveTheOwner)
                     << seen.rects[i].y;
         }
         owner->Destroy();
+        Pump();
+    }
+}
+
+// A box opened at once, or a moment, after its frame is shown (a program that finds a fault
+// in the file it opens) stands over the frame as the user sees it, not where the window
+// manager puts a window it has no owner's place for (the screen's top left), and its button
+// takes the pointer's click.
+TEST(BoxStacking, ABoxOpenedJustAfterItsFrameStandsOverIt)
+{
+    for (const int delayMs : {0, 50, 500}) {
+        const std::string name = std::to_string(delayMs) + " ms after the frame, " + tavrlayout::ScreenName();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "viewer", wxDefaultPosition, wxSize(640, 480));
+        wxTheApp->SetTopWindow(frame);
+        // Once the box stands on top, where it and its frame are is taken, and the person
+        // presses its button with the pointer.
+        wxRect box, owner;
+        struct Fallback
+        {
+            guint id = 0;
+            bool used = false;
+        } fallback;
+        tavrlayout::BoxAnswers person({{"damaged", GTK_RESPONSE_OK, [&] {
+                                            GtkWidget* shown = ShownMessageBox();
+                                            box = FramedRectOf(shown).value_or(wxRect());
+                                            owner = FramedRectOf(frame->GetHandle()).value_or(wxRect());
+                                            tavrlayout::PressMessageBoxButton(shown, tavrlayout::typBoxButton::ok);
+                                            // A click that missed leaves it open: closed after
+                                            // five seconds so that the test goes on to say so.
+                                            fallback.id = g_timeout_add_seconds(5, [](gpointer p) -> gboolean {
+                                                auto* f = static_cast<Fallback*>(p);
+                                                f->id = 0;
+                                                if (GtkWidget* left = ShownMessageBox()) {
+                                                    f->used = true;
+                                                    gtk_dialog_response(GTK_DIALOG(left), GTK_RESPONSE_OK);
+                                                }
+                                                return FALSE;
+                                            }, &fallback);
+                                        }}});
+        frame->Show();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+        if (delayMs > 0)
+            tavrlayout::PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+        TavrMessageBox("The file header is damaged", "Viewer", wxOK | wxICON_WARNING, frame);
+        ASSERT_TRUE(tavrlayout::PumpUntil([&] { return person.Done(); }, std::chrono::seconds(5))) << name;
+        EXPECT_TRUE(person.Seen().at(0).onTop) << name << ": " << person.Describe();
+        if (fallback.id != 0)
+            g_source_remove(fallback.id);
+        EXPECT_FALSE(fallback.used) << name << ": the pointer's click on OK did not close the box";
+        ASSERT_FALSE(box.IsEmpty()) << name << ": the box was never placed";
+        const wxPoint centre(box.x + box.width / 2, box.y + box.height / 2);
+        EXPECT_TRUE(owner.Contains(centre))
+            << name << ": the box at " << box.x << "," << box.y << " " << box.width << "x"
+            << box.height << " is not over its frame at " << owner.x << "," << owner.y << " "
+            << owner.width << "x" << owner.height;
+        frame->Destroy();
         Pump();
     }
 }
