@@ -298,7 +298,6 @@ struct DialogFit
     int width = -1;
     int height = -1;
     bool stepped = false;  // looked for a box it would cover (StepOffTwin)
-    bool overOwner = false; // seen standing over its owner once (StandOverOwner)
     wxRect placed;         // where it stood before it stepped off another (StepOffTwin)
     unsigned shown = 0;    // the order in which the dialogs were shown
 };
@@ -332,58 +331,12 @@ DialogFit* FitOf(GtkWidget* widget)
 
 void StepOffTwin(GtkWindow* dialog, DialogFit& fit);
 
-// A dialog whose owner is shown first stands centred over the owner's frame where the window
-// manager has it now. The toolkit centres a dialog by its owner's place when it is shown, and a
-// window manager places a dialog mapped while its owner is not yet framed (a box opened just
-// after its frame is shown) by a rule of its own, the screen's top left under openbox: until
-// the dialog has once been seen over its owner, each time it is placed it is moved there.
-// After that it is left where it stands (the user may move it). False while it was moved.
-bool StandOverOwner(GtkWindow* dialog, DialogFit& fit)
-{
-    if (fit.overOwner)
-        return true;
-    GtkWindow* owner = gtk_window_get_transient_for(dialog);
-    const std::optional<wxRect> framed = FramedRectOf(GTK_WIDGET(dialog));
-    if (owner == nullptr || !gtk_widget_get_visible(GTK_WIDGET(owner)) || !framed ||
-        !IsPlacedOnScreen(GTK_WIDGET(dialog))) {
-        fit.overOwner = owner == nullptr || !gtk_widget_get_visible(GTK_WIDGET(owner));
-        return fit.overOwner;
-    }
-    // The owner's frame once the window manager tells it, else its client window's place.
-    const std::optional<wxRect> around = FramedRectOf(GTK_WIDGET(owner));
-    if (!around || around->IsEmpty() || around->Contains(wxPoint(framed->x + framed->width / 2,
-                                                                 framed->y + framed->height / 2))) {
-        fit.overOwner = true;
-        return true;
-    }
-    fit.parent = *around;
-    wxRect to = *framed;
-    to.x = fit.area.GetRight() + 1;  // off the area, so that FitRect centres it on the owner
-    to = FitRect(to, fit.area, &fit.parent);
-    // An owner partly off the area may leave no place over it inside the area: the nearest
-    // one is as far as the dialog goes.
-    if (to.GetPosition() == framed->GetPosition()) {
-        fit.overOwner = true;
-        return true;
-    }
-    gtk_window_move(dialog, to.x, to.y);
-    return false;
-}
-
-// Places the dialog as each change of its place or frame asks: over its owner first, then
-// inside the area, then off a box it would cover.
-void FitPlacedDialog(GtkWindow* dialog, DialogFit& fit, bool always)
-{
-    if (!StandOverOwner(dialog, fit))
-        return;
-    KeepDialogInside(dialog, fit, always);
-    StepOffTwin(dialog, fit);
-}
-
 gboolean OnDialogConfigure(GtkWidget* widget, GdkEvent*, gpointer)
 {
-    if (DialogFit* fit = FitOf(widget))
-        FitPlacedDialog(GTK_WINDOW(widget), *fit, false);
+    if (DialogFit* fit = FitOf(widget)) {
+        KeepDialogInside(GTK_WINDOW(widget), *fit, false);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
 }
 
@@ -455,8 +408,10 @@ gboolean OnDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     if (!WindowManagerTellsFrames())
         RaiseDialogsInOrder();
-    if (DialogFit* fit = FitOf(widget))
-        FitPlacedDialog(GTK_WINDOW(widget), *fit, true);
+    if (DialogFit* fit = FitOf(widget)) {
+        KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
 }
 
@@ -466,8 +421,10 @@ gboolean OnDialogProperty(GtkWidget* widget, GdkEventProperty* event, gpointer)
 {
     if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
         return FALSE;
-    if (DialogFit* fit = FitOf(widget))
-        FitPlacedDialog(GTK_WINDOW(widget), *fit, true);
+    if (DialogFit* fit = FitOf(widget)) {
+        KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
 }
 
@@ -530,7 +487,6 @@ void FitDialogOnShow(GtkWindow* dialog)
     fit->parent = (parent ? FramedRectOf(GTK_WIDGET(parent)) : std::nullopt).value_or(wxRect());
     fit->width = fit->height = -1;
     fit->stepped = false;
-    fit->overOwner = false;
     static unsigned s_Shown = 0;
     fit->shown = ++s_Shown;
     // Before the window manager has framed the dialog, its frame is taken to be that of
