@@ -85,7 +85,10 @@ class RowsAhead
 public:
     // `fetch` reads the select's next row into the given one; false at the end or on a
     // failure (which the query keeps for its caller).
-    explicit RowsAhead(std::function<bool(EventA&)> fetch) : m_Fetch(std::move(fetch)), m_Thread([this] { Run(); }) {}
+    // `failed` tells, on the reader's thread, whether the select's last fetch failed.
+    RowsAhead(std::function<bool(EventA&)> fetch, std::function<bool()> failed)
+        : m_Fetch(std::move(fetch)), m_FetchFailed(std::move(failed)), m_Thread([this] { Run(); })
+    {}
     ~RowsAhead()
     {
         {
@@ -117,6 +120,13 @@ public:
         return true;
     }
 
+    // Whether the select's last fetch so far failed.
+    bool Failed()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Failed;
+    }
+
 private:
     static constexpr size_t s_Ahead = 512;
 
@@ -131,15 +141,18 @@ private:
             }
             EventA row;
             bool got = false;
+            bool failed = false;
             std::exception_ptr error;
             try {
                 got = m_Fetch(row);
+                failed = !got && m_FetchFailed();
             } catch (...) {
                 // Told where the report takes its rows, as a fetch of its own thread would be.
                 error = std::current_exception();
             }
             std::lock_guard lk(m_Mutex);
             m_Error = error;
+            m_Failed = failed;
             if (!got)
                 break;
             m_Rows.push_back(row);
@@ -151,12 +164,14 @@ private:
     }
 
     std::function<bool(EventA&)> m_Fetch;
+    std::function<bool()> m_FetchFailed;
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::deque<EventA> m_Rows;
     std::exception_ptr m_Error;
     bool m_Stop = false;
     bool m_Ended = false;
+    bool m_Failed = false;
     std::thread m_Thread;
 };
 
@@ -185,6 +200,11 @@ public:
         m_Streams[0].Query = &m_Msg;
         m_Streams[1].Query = &m_Msg2;
     }
+    // A report that stops part-way (broken off, or on a failure) leaves no select open on
+    // the server or the database: the server would hold its session's rows until the link ends.
+    ~AskRows() override { CloseBatch(); }
+    AskRows(const AskRows&) = delete;
+    AskRows& operator=(const AskRows&) = delete;
 
     void Plan(const std::vector<int32_t>& lifts) override
     {
@@ -274,7 +294,15 @@ public:
         }
     }
 
-    bool Failed() const override { return m_Msg.RmtFailed() || m_Msg2.RmtFailed() || m_Frs.RmtFailed(); }
+    bool Failed() const override
+    {
+        // A half read ahead is fetched on its reader's thread: its failure is read from the
+        // reader, under the reader's lock, not from the query the reader is writing.
+        for (const Stream& st : m_Streams)
+            if (st.Reader ? st.Reader->Failed() : st.Query->RmtFailed())
+                return true;
+        return m_Frs.RmtFailed();
+    }
 
 protected:
     // The open select of several lifts that holds this planned lift: its lifts, the period
@@ -464,7 +492,7 @@ private:
                         return false;
                     row = static_cast<const EventA&>(*q);
                     return true;
-                });
+                }, [q] { return q->RmtFailed(); });
             }
         if (!companion) {
             const DBString cause = CompanionCause();
@@ -562,6 +590,10 @@ public:
     Pril6(ReportHost& h, int key, bool perLift)
         : AskRows(h, perLift, false), m_Err(h), m_Faults(h), m_Key(key)
     {}
+    // Its fault select on connection 1 ends with the visits' (see ~AskRows).
+    ~Pril6() override { CloseFaults(); }
+    Pril6(const Pril6&) = delete;
+    Pril6& operator=(const Pril6&) = delete;
     long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override
     {
         std::vector<int32_t> lifts;

@@ -44,8 +44,27 @@ ReportDialog::ReportDialog(wxWindow* parent, const ReportKind& kind)
 
 ReportDialog::~ReportDialog()
 {
+    StopRun();
+}
+
+void ReportDialog::StopRun()
+{
     m_Watch.Stop();
+    if (m_Thread.IsStart(false)) {
+        // Left to itself the worker would wait out its request (a whole SQL wait on a link
+        // the program is closing) and take that for the server's silence.
+        m_Abort = true;
+        Core().BreakRequests();
+    }
     m_Thread.Stop();
+}
+
+void ReportDialog::EndModal(int retCode)
+{
+    // The program's end ends the open dialogs without their buttons: the run must not
+    // outlive the dialog it reports to.
+    StopRun();
+    wxDialog::EndModal(retCode);
 }
 
 void ReportDialog::ShowConnecting()
@@ -355,12 +374,14 @@ void ReportDialog::Cancel()
 
 void ReportDialog::OnClose(wxCloseEvent& event)
 {
-    // No close box; a window manager's close while the report runs is refused.
+    // No close box; a window manager's close while the report runs is refused. A close that
+    // cannot be refused breaks the run off and ends the dialog.
     if (m_Thread.IsStart(false) && event.CanVeto()) {
         event.Veto();
         return;
     }
-    Cancel();
+    if (IsModal())
+        EndModal(wxID_CANCEL);
 }
 
 bool ReportDialog::WorkItemFunc(void* dialog)
@@ -387,9 +408,15 @@ void ReportDialog::RunWorker()
     try {
         Work(run);
     } catch (const rpt::ReadFailure& e) {
-        m_ReadCause = e.Cause();
-        Core().m_ErrorLog.Put((toDBString(_W_(m_Kind.Title)) + L": " + e.Cause()).c_str(), false);
-        m_ReadFailed = true;
+        const DBString line = toDBString(_W_(m_Kind.Title)) + L": " + e.Cause();
+        if (m_Abort) {
+            // Broken off by the person or by the program's end: no error, every time alike.
+            Core().MainLog().Put(line, false);
+        } else {
+            m_ReadCause = e.Cause();
+            Core().m_ErrorLog.Put(line.c_str(), false);
+            m_ReadFailed = true;
+        }
     } catch (const ErrorXML& e) {
         Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
         m_Failed = true;

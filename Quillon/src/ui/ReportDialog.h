@@ -7,8 +7,9 @@
 // closes (5100; Cancel closes with 5101). Break ends the run at once (a request waiting on
 // the server and a connect waiting for the database included) and leaves the dialog with
 // its choices, as does a run whose rows could not be read. While the run waits for a
-// connect to the database, the title names that step. The dialog cannot be closed while its worker runs, and its destruction
-// waits for the worker.
+// connect to the database, the title names that step. The window manager's close is refused
+// while its worker runs; any other end of the dialog meanwhile (the program's end, a lost
+// link) breaks the run off as Break does and waits for the worker before the dialog goes.
 //
 // Each report is a subclass that adds its controls, checks, header, worker and closing
 // records (PrilDialogs, DownTimeDialog, IdleLiftDialog, StatLiftDialog, SavedVoiceDialog,
@@ -72,6 +73,8 @@ public:
     void Break();
     void Cancel();
     void SelectAllLifts(bool check);
+    // Every end of the modal run: a run still under way is broken off first.
+    void EndModal(int retCode) override;
 
     TreeLiftRpt* Tree() const { return m_Tree; }
     wxDatePickerCtrl* BegPicker() const { return m_BegPicker; }
@@ -176,6 +179,8 @@ private:
     void OnClose(wxCloseEvent& event);
     static bool WorkItemFunc(void* dialog);
     void RunWorker();
+    // Breaks a run under way off (its requests end at once) and waits for its worker.
+    void StopRun();
     bool CollectLifts();
     // The period's two dates as typed: each a day the times hold, the start not after the
     // end; else the box says why and nothing runs.

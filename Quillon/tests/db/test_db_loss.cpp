@@ -21,8 +21,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -428,6 +430,58 @@ TEST_F(TransitLoss, EachAppendixReadsOnBothChannelsAtOnceAndWritesTheDirectFileO
     // Each half's fetches take seconds here: the two channels' overlap.
     EXPECT_EQ(s.MostInFlight(), 2);
     m_Stand->Exec("fault loss=0 inloss=0 dup=0 indup=0");
+}
+
+// A report through the server that stops part-way, while both halves of its select are read
+// (each fetch late): the selects of both channels are cancelled, whether the person broke it
+// off or a fetch was refused. Broken off, the run ends at once, well within one SQL wait, with
+// the break as its cause and nothing in the error log; the next report is whole.
+TEST_F(TransitLoss, AReportStoppedPartWayCancelsTheSelectsOfBothHalves)
+{
+    SendRemoteDisp& s = Core().m_Cloud.m_Sender;
+    const std::string expected = Appendix1(*rpt::Pril1Sql(Core(), true));
+    ASSERT_NE(expected.find("$1;"), std::string::npos);
+    // A run that waited out a request would take a minute: the bounds below are far less.
+    s.SetSQLWait(60000);
+    for (bool broken : {true, false}) {
+        SCOPED_TRACE(broken ? "broken off" : "a fetch refused");
+        s.ResumeRequests();
+        const std::string errors = Core().LogText("bad");
+        m_Stand->Exec("sqlfault mode=late kind=3 ms=300 every=100");
+        std::atomic<bool> done{false};
+        std::optional<DBString> cause;
+        std::thread run([&] {
+            try {
+                auto rows = rpt::Pril1Sql(Core(), true);
+                Appendix1(*rows);
+            } catch (const rpt::ReadFailure& e) {
+                cause = e.Cause();
+            }
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return s.MostInFlight() == 2; })) << "the halves were not read at once";
+        if (broken)
+            s.BreakRequests();
+        else
+            m_Stand->Exec("sqlfault mode=refuse kind=3");
+        const bool ended = WaitFor([&] { return done.load(); }, 20000);
+        if (!ended)
+            s.BreakRequests();
+        run.join();
+        EXPECT_TRUE(ended) << "the run waited out a request";
+        ASSERT_TRUE(cause.has_value()) << "the report was made whole";
+        if (broken) {
+            EXPECT_EQ(*cause, _S_(IDS_SQL_BROKEN)) << cause->ToStr();
+            EXPECT_EQ(Core().LogText("bad"), errors) << "a break logged as an error";
+        }
+        // Sent without waiting for its answer when broken off: it may still be on its way.
+        for (int channel : {0, 1})
+            EXPECT_TRUE(WaitFor([&] { return !m_Stand->Sql().SelectOpen(channel); }))
+                << "no end of the select on channel " << channel;
+        m_Stand->Exec("sqlfault mode=none");
+        s.ResumeRequests();
+        EXPECT_EQ(Appendix1(*rpt::Pril1Sql(Core(), true)), expected);
+    }
 }
 
 namespace {

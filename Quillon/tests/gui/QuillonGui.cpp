@@ -1,5 +1,7 @@
 #include "QuillonGui.h"
 
+#include "QuillonLogs.h"
+
 #include "support/GuiPump.h"
 #include "support/TestHome.h"
 #include "ui/WindowFit.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 
@@ -147,6 +150,20 @@ void WriteList(int port, const std::string& addresses)
                             std::to_string(port) + "\" User=\"oper\" ListUser=\"oper;\" LastConnect=\"1\" "
                             "PortKelvar=\"5009\"/></ListServers>",
                         0600);
+}
+
+std::string ErrorLogText()
+{
+    ErrorLogger& log = App().m_ErrorLog;
+    const bool open = log.is_open();
+    log.Close();
+    std::string all;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(PathLogs() + "bad", ec))
+        all += tavrtest::ReadFile(f.path().string());
+    if (open)
+        log.Open("C", "log");
+    return all;
 }
 
 void CloseAll()

@@ -27,6 +27,8 @@ bool ShotsWanted();
 void WriteList(int port, const std::string& addresses = "::1;");
 // Every top-level window destroyed and the session with the server ended.
 void CloseAll();
+// The error log's files as they stand once its queued lines are written.
+std::string ErrorLogText();
 // A press of the button as its click sends it (the dialog's own handler runs at once).
 void Click(wxButton* b);
 

@@ -485,21 +485,6 @@ public:
     bool m_Gone = false;
 };
 
-// The error log's files as they stand once its queued lines are written.
-std::string ErrorLogText()
-{
-    ErrorLogger& log = App().m_ErrorLog;
-    const bool open = log.is_open();
-    log.Close();
-    std::string all;
-    std::error_code ec;
-    for (const auto& f : std::filesystem::directory_iterator(PathLogs() + "bad", ec))
-        all += tavrtest::ReadFile(f.path().string());
-    if (open)
-        log.Open("C", "log");
-    return all;
-}
-
 }  // namespace
 
 TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)

@@ -113,6 +113,18 @@ int CRemoteSqlHalf::Answered(int kind)
     return m_Answered[kind];
 }
 
+int CRemoteSqlHalf::Received(int kind, int channel)
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Received[{kind, channel}];
+}
+
+bool CRemoteSqlHalf::SelectOpen(int channel)
+{
+    std::lock_guard lk(m_Mutex);
+    return channel >= 0 && channel <= 1 && m_SelectOpen[channel];
+}
+
 std::string CRemoteSqlHalf::Command(const std::string& word, const std::map<std::string, std::string>& args)
 {
     auto arg = [&args](const char* k, const std::string& def = {}) {
@@ -177,6 +189,12 @@ void CRemoteSqlHalf::Handle(CServerSession& s, CMesDisp& mes)
         if (!mes.Parse_AcceptSQLAsk(channel, kind, parts, count, data, CMesDisp::MaxSQLFirst) || channel > 1) {
             m_Server.Log("bad AcceptSQLAsk dropped");
             return;
+        }
+        {
+            std::lock_guard lk(m_Mutex);
+            ++m_Received[{static_cast<int>(kind), channel}];
+            if (channel >= 0 && (kind == CMesDisp::askSelect || kind == CMesDisp::askCancelSel))
+                m_SelectOpen[channel] = kind == CMesDisp::askSelect;
         }
         if (kind == CMesDisp::askSelect && parts > 1) {
             {

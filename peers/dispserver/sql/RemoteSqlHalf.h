@@ -64,6 +64,11 @@ public:
     // select, numbered or not.
     void SetCanned(int bytes, int rows, bool numbered = false);
     int Answered(int kind);
+    // The requests of a kind that arrived on a channel, answered or not (a cancel the client
+    // sends without waiting for its answer).
+    int Received(int kind, int channel);
+    // Whether the last select that arrived on a channel has had no cancel after it.
+    bool SelectOpen(int channel);
     // The sizes of the parts the last select request arrived in (first part first).
     std::vector<int> LastRequestParts();
     std::vector<unsigned char> LastRequest();
@@ -139,6 +144,8 @@ private:
     int m_FaultMs = 0;
     int m_FaultEvery = 0;
     std::map<int, int> m_Answered;
+    std::map<std::pair<int, int>, int> m_Received;  // by kind and channel
+    bool m_SelectOpen[2] = {false, false};
     int m_CannedBytes = -1;  // -1: no canned rows, the database answers
     int m_CannedRows = 0;
     bool m_CannedNumbered = false;

@@ -27,6 +27,7 @@
 #include "seed/SeedStructure.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,30 @@ protected:
         });
         return d->ShowModal();
     }
+
+    // Appendix 1's dialog over a main window, and the events table held in a copy of the
+    // installation of the test's own with the program's connections on it (the suite's other
+    // tests reopen theirs on the shared one); `mine` names the program's sessions. No lock
+    // when that could not be set up (or the program reads through the server).
+    struct Held
+    {
+        Held()
+        {
+            QuillonApp& app = App();
+            frame = new MainFrame("Quillon - test");
+            d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+            auto held = std::make_unique<EventsLock>(*s_Seed);
+            if (d == nullptr || app.m_Transit || !dbtest::OpenConnect(app.m_SQL0, held->Database()) ||
+                !dbtest::OpenConnect(app.m_SQL1, held->Database()) || !held->Hold())
+                return;
+            mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
+            lock = std::move(held);
+        }
+        MainFrame* frame = nullptr;
+        ReportDialog* d = nullptr;
+        std::unique_ptr<EventsLock> lock;
+        std::string mine;
+    };
 
     static const dbtest::SeededDatabase* s_Seed;
 };
@@ -263,17 +288,9 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     ViewerStandIn viewer;
     TavrMessageBoxScript boxes;
     QuillonApp& app = App();
-    ASSERT_FALSE(app.m_Transit);
-    auto* frame = new MainFrame("Quillon - test");
-    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
-    ASSERT_NE(d, nullptr);
-    // The table held in a copy of the installation of the test's own; the suite's other tests
-    // reopen their connections on the shared one.
-    auto lock = std::make_unique<EventsLock>(*s_Seed);
-    ASSERT_TRUE(dbtest::OpenConnect(app.m_SQL0, lock->Database()));
-    ASSERT_TRUE(dbtest::OpenConnect(app.m_SQL1, lock->Database()));
-    ASSERT_TRUE(lock->Hold());
-    const std::string mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
+    Held held;
+    ASSERT_TRUE(held.lock);
+    auto& [frame, d, lock, mine] = held;
     Choice chosen, after;
     bool waited = false, ended = false, takesStatements = false;
     d->CallAfter([&] {
@@ -303,6 +320,55 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(viewer.Args(0).size(), 6u) << "the second run made no report";
+}
+
+// The program's end (every modal loop ended, as on SIGTERM or a lost link) while the database
+// keeps the report waiting: the run is broken off and its worker gone by the time the dialog's
+// loop returns, the table still held. Neither that nor the person's Break, once or twice, puts
+// a line in the error log or a box on the screen.
+TEST_F(ReportDialogs, TheProgramsEndBreaksARunOffAndNoBreakIsLoggedAsAnError)
+{
+    TavrMessageBoxScript boxes;
+    QuillonApp& app = App();
+    Held held;
+    ASSERT_TRUE(held.lock);
+    auto& [frame, d, lock, mine] = held;
+    const std::string errors = ErrorLogText();
+    auto waiting = [&] { return lock->Count(mine + " and wait_event_type = 'Lock'") != "0\n"; };
+    int waited = 0, broken = 0;
+    std::string afterBreaks;
+    d->CallAfter([&] {
+        Choose(d);
+        for (int i = 0; i < 2; ++i) {
+            d->Execute();
+            waited += Until(waiting, 60000) ? 1 : 0;
+            d->Break();
+            broken += Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 60000) ? 1 : 0;
+            Pump();
+        }
+        afterBreaks = ErrorLogText();
+        d->Execute();
+        waited += Until(waiting, 60000) ? 1 : 0;
+        TavrModalWindows::EndAll();
+    });
+    const int result = d->ShowModal();
+    const bool runs = d->WorkerRuns();
+    const bool stillWaiting = waiting();
+    // Free before the dialog goes: a worker left running would hold its destruction.
+    lock->Release();
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    app.m_SQL0.Close();
+    app.m_SQL1.Close();
+    EXPECT_EQ(waited, 3) << "a run did not wait on the table";
+    EXPECT_EQ(broken, 2);
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_FALSE(runs) << "the dialog ended with its run still going";
+    EXPECT_FALSE(stillWaiting) << "the run still waited on the table after its dialog ended";
+    EXPECT_EQ(afterBreaks, errors) << "a break logged as an error";
+    EXPECT_EQ(ErrorLogText(), errors) << "the program's end logged as an error";
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 // Break while the run waits for a connect the database server takes and never answers (the
