@@ -290,7 +290,11 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     QuillonApp& app = App();
     Held held;
     ASSERT_TRUE(held.lock);
-    auto& [frame, d, lock, mine] = held;
+    // Not a structured binding: the lambdas below capture them, which clang refuses.
+    MainFrame*& frame = held.frame;
+    ReportDialog*& d = held.d;
+    std::unique_ptr<EventsLock>& lock = held.lock;
+    std::string& mine = held.mine;
     Choice chosen, after;
     bool waited = false, ended = false, takesStatements = false;
     d->CallAfter([&] {
@@ -332,7 +336,11 @@ TEST_F(ReportDialogs, TheProgramsEndBreaksARunOffAndNoBreakIsLoggedAsAnError)
     QuillonApp& app = App();
     Held held;
     ASSERT_TRUE(held.lock);
-    auto& [frame, d, lock, mine] = held;
+    // Not a structured binding: the lambdas below capture them, which clang refuses.
+    MainFrame*& frame = held.frame;
+    ReportDialog*& d = held.d;
+    std::unique_ptr<EventsLock>& lock = held.lock;
+    std::string& mine = held.mine;
     const std::string errors = ErrorLogText();
     auto waiting = [&] { return lock->Count(mine + " and wait_event_type = 'Lock'") != "0\n"; };
     int waited = 0, broken = 0;
