@@ -698,7 +698,12 @@ bool SDBConnect::GetDiagRecs(SQLHANDLE handle, SQLSMALLINT type)
         while (n < 512 && msg[n])
             ++n;
         const DBString line = st + L" " + SDBFromUtf16(reinterpret_cast<const char16_t*>(msg), n);
-        SDBApp::LogErr(line, 0, true);
+        // A statement cancelled by our own break is no fault of the database: it goes to the
+        // ordinary log, whichever moment of the statement the break met.
+        if (st == L"57014" && m_Broken)
+            SDBApp::Log(IDConnect() + L" " + line);
+        else
+            SDBApp::LogErr(line, 0, true);
         if (!m_LastError.empty())
             m_LastError += L"\\r\\n";
         m_LastError += line;

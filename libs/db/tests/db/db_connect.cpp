@@ -493,8 +493,8 @@ bool Sleeps(const TestDatabase& db, SDBConnect& c)
 // A person's break while the database is slow: the query stalled in its execution, or in a
 // later block the read-ahead is fetching, ends at once with the select failed, a statement
 // after the break is refused without reaching the server, and once resumed the same session
-// (not a reopened one) runs statements again. A stalled query held the report for as long
-// as the database took.
+// (not a reopened one) runs statements again; the cancel the break made is no error in the
+// log. A stalled query held the report for as long as the database took.
 TEST(DbConnect, ABreakEndsAStalledQueryAndRefusesTheNextUntilResumed)
 {
     LogApp app(true);
@@ -536,6 +536,7 @@ TEST(DbConnect, ABreakEndsAStalledQueryAndRefusesTheNextUntilResumed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_TRUE(stalled) << k.name;
+        app.ClearLines();
         c.BreakStatements();
         // Bounded by far less than the stall: a break that did not reach the server fails here.
         const bool ended = read.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
@@ -547,6 +548,9 @@ TEST(DbConnect, ABreakEndsAStalledQueryAndRefusesTheNextUntilResumed)
         reader.join();
         EXPECT_LE(read.get(), k.rowsBefore) << k.name;
         EXPECT_TRUE(q.SelFailed()) << k.name;
+        // The statement our own break cancelled is no error of the database's.
+        for (const DBString& e : app.Errors())
+            EXPECT_EQ(e.find(L"57014"), DBString::npos) << k.name << ": " << e.ToStr();
         EXPECT_FALSE(Sleeps(db, c)) << k.name;
         // Broken: nothing more reaches the server.
         ValueQuery after(&c, L"'after the break'");
