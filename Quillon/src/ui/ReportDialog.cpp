@@ -418,11 +418,21 @@ void ReportDialog::RunWorker()
             m_ReadFailed = true;
         }
     } catch (const ErrorXML& e) {
-        Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
-        m_Failed = true;
+        // A break cancels the statement under way: the database may answer that as an error
+        // of the query before the read tells it as a break.
+        if (m_Abort)
+            Core().MainLog().Put(toDBString(_W_(m_Kind.Title)) + L": " + DBString(e.m_Text.c_str()), false);
+        else {
+            Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
+            m_Failed = true;
+        }
     } catch (const std::exception& e) {
-        Core().m_ErrorLog.Put(DBString(e.what()).c_str(), false);
-        m_Failed = true;
+        if (m_Abort)
+            Core().MainLog().Put(toDBString(_W_(m_Kind.Title)) + L": " + DBString(e.what()), false);
+        else {
+            Core().m_ErrorLog.Put(DBString(e.what()).c_str(), false);
+            m_Failed = true;
+        }
     }
     m_Records = run.Records;
     m_Minutes = run.Minutes;
