@@ -27,10 +27,39 @@ inline std::string ReadAll(const std::string& path)
     return bytes;
 }
 
+// The desktop toolkit's own folders (its file chooser's, its recent files', its caches) for the
+// whole test process: the toolkit takes them from the first home it sees and writes there until
+// the process ends, long after that home was removed. They go when the process ends.
+inline void ToolkitFoldersOfTheProcess()
+{
+    struct Folders
+    {
+        Folders()
+        {
+            const char* tmp = std::getenv("TMPDIR");
+            std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tabview-gui-xdg-XXXXXX";
+            if (mkdtemp(tmpl.data()) == nullptr)
+                return;
+            dir = tmpl;
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+                setenv(name, (dir + "/" + name).c_str(), 1);
+        }
+        ~Folders()
+        {
+            std::error_code ec;
+            if (!dir.empty())
+                std::filesystem::remove_all(dir, ec);
+        }
+        std::string dir;
+    };
+    static Folders folders;
+}
+
 struct ViewerHome
 {
     ViewerHome()
     {
+        ToolkitFoldersOfTheProcess();
         const char* tmp = std::getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tabview-gui-XXXXXX";
         if (mkdtemp(tmpl.data()) == nullptr)
